@@ -1,0 +1,54 @@
+// DOS services (INT 21h) of the platform, on the current session's drives.
+//
+// Every service returns 0 on success or a DOS error code: 2 file not found, 3 path not found, 5 access
+// denied, 15 invalid drive, 18 no more files.
+#pragma once
+
+#include "win16/types.h"
+
+extern "C" {
+
+inline constexpr UINT DOSERR_FILE_NOT_FOUND = 2;
+inline constexpr UINT DOSERR_PATH_NOT_FOUND = 3;
+inline constexpr UINT DOSERR_ACCESS_DENIED = 5;
+inline constexpr UINT DOSERR_INVALID_DRIVE = 15;
+inline constexpr UINT DOSERR_NOT_SAME_DEVICE = 17;
+inline constexpr UINT DOSERR_NO_MORE_FILES = 18;
+
+// Attributes of directory entries and of the find-first mask.
+inline constexpr BYTE _A_NORMAL = 0x00;
+inline constexpr BYTE _A_RDONLY = 0x01;
+inline constexpr BYTE _A_HIDDEN = 0x02;
+inline constexpr BYTE _A_SYSTEM = 0x04;
+inline constexpr BYTE _A_VOLID = 0x08;
+inline constexpr BYTE _A_SUBDIR = 0x10;
+inline constexpr BYTE _A_ARCH = 0x20;
+
+struct find_t {
+  char reserved[21];
+  BYTE attrib;
+  WORD wr_time;
+  WORD wr_date;
+  DWORD size;
+  char name[13];   // 8.3 name, upper case
+};
+
+struct diskfree_t {
+  WORD total_clusters;
+  WORD avail_clusters;
+  WORD sectors_per_cluster;
+  WORD bytes_per_sector;
+};
+
+UINT _dos_delete(LPCSTR path);                          // 41h
+UINT _dos_rename(LPCSTR oldPath, LPCSTR newPath);       // 56h
+UINT _dos_setdrive(UINT drive, UINT* driveCount);      // 0Eh; drive 1 = A:
+UINT _dos_getdrive(UINT* drive);                        // 19h; drive 1 = A:
+UINT _dos_chdir(LPCSTR path);                           // 3Bh; also changes the drive's current directory
+// 47h: the current directory of a drive (0 = current, 1 = A:) in full form "C:\DIR", bounded by size.
+UINT _dos_getdcwd(UINT drive, LPSTR buffer, int size);
+UINT _dos_findfirst(LPCSTR pattern, UINT attributes, find_t* found);   // 4Eh
+UINT _dos_findnext(find_t* found);                                     // 4Fh
+UINT _dos_getdiskfree(UINT drive, diskfree_t* space);                  // 36h; drive 0 = current
+
+}  // extern "C"
