@@ -1,0 +1,102 @@
+// NVXMODED: the exports of the video mode library that programs (NVXMODE, SETUP, Control Panel) call.
+//
+// Widths are those of the Windows 3.1 library: an int is 16 bits, a long 32 bits. Texts are NUL-terminated
+// byte strings; a "position" result points into the text that was passed in.
+#pragma once
+
+#include <cstdint>
+
+#include <windows.h>
+
+#define NVXMODED_API __attribute__((visibility("default")))
+
+// ---- INI section reader ----------------------------------------------------------------------------------
+
+// Reads one section of an INI or INF file: key names with their values (key-list mode) or whole lines
+// (whole-file mode), and within a value or line its comma-separated fields.
+class NVXMODED_API AINISECT {
+public:
+  AINISECT();
+  ~AINISECT();
+  AINISECT(const AINISECT&) = delete;
+  AINISECT& operator=(const AINISECT&) = delete;
+
+  // Non-zero keyList lists the section's keys through the profile functions; zero loads the whole file
+  // and walks the section's lines. 1 when there is something to read, else 0.
+  int16_t READ(const char* file, const char* section, int16_t keyList);
+  char* NEXTNAME();
+  char* VALUE();
+  char* NEXTLINE();
+  char* NEXTFIELD(int16_t skip);
+
+private:
+  char* nameList = nullptr;     // key names of the section (key-list mode)
+  char* valueBuf = nullptr;     // current value or line, in field-list form
+  char* curName = nullptr;      // current key name inside nameList
+  char* curField = nullptr;     // next field inside valueBuf; null: not split yet
+  char* fileName = nullptr;
+  char* sectionName = nullptr;
+  char* fileText = nullptr;     // whole-file mode: the file's text
+  char* linePos = nullptr;      // whole-file mode: reading position; key-list mode: names available
+  char* sectionEnd = nullptr;   // whole-file mode: where the section ends
+};
+
+extern "C" {
+
+NVXMODED_API char* BRACKETSECT(const char* name);
+NVXMODED_API char* STRSTRHC(const char* text, const char* pattern);
+NVXMODED_API char* SKIPCRLF(const char* position, const char* end);
+NVXMODED_API char* TRIM(char* text);
+NVXMODED_API void TOKENIZE(char* text, char mark);
+
+// ---- String and profile routines -------------------------------------------------------------------------
+
+NVXMODED_API char* READPROFILESTRING(const char* file, const char* section, const char* key);
+NVXMODED_API int16_t INILINEIS(const char* file, const char* section, const char* key, const char* expected);
+NVXMODED_API int16_t VALIDATEINF(const char* file, const char* section, const char* marker, const char* maker);
+NVXMODED_API int16_t NAMEOEMFIRST(char* buffer, int16_t size);
+NVXMODED_API int16_t NAMEOEMNEXT(char* buffer);
+NVXMODED_API char* QUOTETRIM(char* text);
+NVXMODED_API char* COMMENTTRIM(char* text);
+NVXMODED_API char* SKIPWHITE(char* text);
+NVXMODED_API char* SKIPOVER(char* text, char c);
+NVXMODED_API char* LSTRCHR(char* text, char c);
+NVXMODED_API char* LSTRRCHR(char* text, char c);
+NVXMODED_API char* COPYTOSEP(char* destination, const char* source, char separator, int16_t maximum);
+NVXMODED_API int32_t XATOL(const char* text);
+NVXMODED_API int16_t MYLOG2(uint32_t value);
+NVXMODED_API void SETRECTBYSIZE(RECT* rect, int16_t left, int16_t top, int16_t width, int16_t height);
+
+// ---- Messages --------------------------------------------------------------------------------------------
+
+NVXMODED_API int16_t RESMESSAGEBOX(int16_t number, const char* argument, const char* caption, UINT style);
+NVXMODED_API int16_t DOLOADSTRING(int16_t number, char* buffer, int16_t size);
+NVXMODED_API int16_t STRRPL(char* text, const char* find, const char* replacement);
+
+// ---- Memory blocks and paths -----------------------------------------------------------------------------
+
+NVXMODED_API char* INEWSTR(int32_t bytes);
+NVXMODED_API char* NEWSTR(const char* text);
+NVXMODED_API char* DELSTR(void* block);
+NVXMODED_API int16_t MYGETWINDOWSDIRECTORY(char* destination, int16_t size);
+NVXMODED_API int16_t MYGETSYSTEMDIRECTORY(char* destination, int16_t size);
+NVXMODED_API char* PATH2(char* destination, const char* directory, const char* fileName);
+NVXMODED_API void BACKSLASHTERM(char* path);
+NVXMODED_API char* SKIPDRIVE(const char* text);
+NVXMODED_API int16_t EXISTSINDIR(const char* directory, const char* fileName);
+NVXMODED_API int16_t FILLOUTFILEPATH(char* path);
+NVXMODED_API int16_t FILLOUTDIRPATH(char* path, int16_t noExpansion);
+
+// ---- File operations -------------------------------------------------------------------------------------
+
+NVXMODED_API int16_t READDIRENTRY(const char* path);
+NVXMODED_API int16_t MYREMOVE(const char* path);
+NVXMODED_API int16_t MYRENAME(const char* oldName, const char* newName);
+NVXMODED_API int16_t DIAGNOSEWRITEFAILURE(const char* path);
+NVXMODED_API int16_t CANTWRITE(const char* path, int16_t number);
+NVXMODED_API int32_t GETFREEDRIVESPACE(int16_t drive);
+NVXMODED_API int32_t FILESIZE(const char* directory, const char* fileName);
+NVXMODED_API int16_t COPYBUILD(const char* target, const char* targetName, const char* sourceDir,
+                               const char* const* sources);
+
+}  // extern "C"

@@ -1,0 +1,22 @@
+// MessageNumbers of the library's string table that its own routines raise or return.
+#pragma once
+
+#include <cstdint>
+
+namespace nvx {
+
+inline constexpr int16_t MSG_NO_MEMORY = 1002;
+inline constexpr int16_t MSG_IN_USE = 1010;
+inline constexpr int16_t MSG_CANT_CREATE = 1015;
+inline constexpr int16_t MSG_DISK_FULL = 1018;
+inline constexpr int16_t MSG_CANT_READ = 1019;
+inline constexpr int16_t MSG_WRITE_PROTECTED = 1021;
+inline constexpr int16_t MSG_BAD_FORMAT = 1032;
+inline constexpr int16_t MSG_RESTART = 1037;
+inline constexpr int16_t MSG_WRITE_ERROR = 1043;
+inline constexpr int16_t MSG_CANT_WRITE_DIR = 1044;
+
+// Not a MessageNumber: the standard "access denied" code, for a file another program holds.
+inline constexpr int16_t CODE_IN_USE = 13;
+
+}  // namespace nvx
