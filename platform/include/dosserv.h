@@ -1,7 +1,7 @@
 // DOS services (INT 21h) of the platform, on the current session's drives.
 //
 // Every service returns 0 on success or a DOS error code: 2 file not found, 3 path not found, 5 access
-// denied, 15 invalid drive, 18 no more files.
+// denied, 15 invalid drive, 17 not same device, 18 no more files. The same codes fill OFSTRUCT.nErrCode.
 #pragma once
 
 #include "win16/types.h"
@@ -11,9 +11,14 @@ extern "C" {
 inline constexpr UINT DOSERR_FILE_NOT_FOUND = 2;
 inline constexpr UINT DOSERR_PATH_NOT_FOUND = 3;
 inline constexpr UINT DOSERR_ACCESS_DENIED = 5;
+inline constexpr UINT DOSERR_TOO_MANY_OPEN_FILES = 4;
+inline constexpr UINT DOSERR_INVALID_HANDLE = 6;
+inline constexpr UINT DOSERR_INSUFFICIENT_MEMORY = 8;   // also: a caller's buffer is too small
 inline constexpr UINT DOSERR_INVALID_DRIVE = 15;
 inline constexpr UINT DOSERR_NOT_SAME_DEVICE = 17;
 inline constexpr UINT DOSERR_NO_MORE_FILES = 18;
+inline constexpr UINT DOSERR_SHARING_VIOLATION = 32;
+inline constexpr UINT DOSERR_HANDLE_DISK_FULL = 39;
 
 // Attributes of directory entries and of the find-first mask.
 inline constexpr BYTE _A_NORMAL = 0x00;
@@ -50,5 +55,9 @@ UINT _dos_getdcwd(UINT drive, LPSTR buffer, int size);
 UINT _dos_findfirst(LPCSTR pattern, UINT attributes, find_t* found);   // 4Eh
 UINT _dos_findnext(find_t* found);                                     // 4Fh
 UINT _dos_getdiskfree(UINT drive, diskfree_t* space);                  // 36h; drive 0 = current
+// 43h: attributes of a file or directory. Read-only is the host file's write permission; hidden, system and
+// archive are kept beside the host file. Setting _A_SUBDIR or _A_VOLID is refused with 5.
+UINT _dos_getfileattr(LPCSTR path, UINT* attributes);
+UINT _dos_setfileattr(LPCSTR path, UINT attributes);
 
 }  // extern "C"

@@ -1,27 +1,128 @@
 #include "session.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <stdexcept>
 
 namespace plat {
 
 namespace {
-Session* g_current = nullptr;
-}
+std::atomic<Session*> g_current = nullptr;
+
+char UpperLetter(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+}  // namespace
 
 Session::Session(SessionSettings settings) : m_settings(std::move(settings))
 {
-  if (g_current)
+  if (m_settings.drives.empty())
+    throw std::invalid_argument("a session needs at least one drive");
+  for (DriveSettings drive : m_settings.drives) {
+    drive.letter = UpperLetter(drive.letter);
+    if (drive.letter < 'A' || drive.letter > 'Z')
+      throw std::invalid_argument("a drive letter must be A to Z");
+    if (std::any_of(m_drives.begin(), m_drives.end(), [&](const Drive& d) { return d.settings.letter == drive.letter; }))
+      throw std::invalid_argument(std::string("drive ") + drive.letter + ": is given twice");
+    std::error_code ec;
+    std::filesystem::path root = std::filesystem::canonical(drive.hostDir, ec);
+    if (ec || !std::filesystem::is_directory(root, ec))
+      throw std::invalid_argument("the host directory of drive " + std::string(1, drive.letter) +
+                                  ": does not exist: " + drive.hostDir.string());
+    m_drives.push_back(Drive{std::move(drive), std::move(root), "\\"});
+  }
+  m_currentDrive = drive('C') ? 'C' : m_drives.front().settings.letter;
+
+  Session* expected = nullptr;
+  if (!g_current.compare_exchange_strong(expected, this))
     throw std::logic_error("a session is already running in this process");
-  g_current = this;
 }
 
-Session::~Session() { g_current = nullptr; }
+Session::~Session()
+{
+  CloseAllFiles();
+  EndAllSearches();
+  FreeAllGlobalMemory();
+  g_current = nullptr;
+}
+
+Drive* Session::drive(char letter)
+{
+  letter = UpperLetter(letter);
+  for (Drive& d : m_drives)
+    if (d.settings.letter == letter)
+      return &d;
+  return nullptr;
+}
+
+uint32_t Session::milliseconds() const
+{
+  if (m_settings.clock == ClockKind::Virtual)
+    return m_virtualMs;
+  auto elapsed = std::chrono::steady_clock::now() - m_start;
+  // The tick count wraps at 2^32 ms (about 49.7 days), as on Windows.
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+void Session::advanceClock(uint32_t ms)
+{
+  if (m_settings.clock == ClockKind::Virtual)
+    m_virtualMs += ms;
+}
 
 Session* CurrentSession() { return g_current; }
 
 std::unique_ptr<Session> StartSession(SessionSettings settings)
 {
   return std::make_unique<Session>(std::move(settings));
+}
+
+const SessionSettings& CurrentSettings()
+{
+  Session* session = CurrentSession();
+  if (!session)
+    throw std::logic_error("no session is running");
+  return session->settings();
+}
+
+uint32_t SessionMilliseconds()
+{
+  Session* session = CurrentSession();
+  if (session)
+    return session->milliseconds();
+  static const auto processStart = std::chrono::steady_clock::now();
+  auto elapsed = std::chrono::steady_clock::now() - processStart;
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+void AdvanceVirtualClock(uint32_t ms)
+{
+  if (Session* session = CurrentSession()) {
+    std::lock_guard lock(session->mutex());
+    session->advanceClock(ms);
+  }
+}
+
+bool AdvanceVirtualClockWhenIdle(std::optional<uint32_t> deadline)
+{
+  Session* session = CurrentSession();
+  if (!session || session->settings().clock != ClockKind::Virtual)
+    return false;
+  std::lock_guard lock(session->mutex());
+  uint32_t now = session->milliseconds();
+  // A deadline "ahead" is one less than half the clock's range away, so that wrap-around still counts.
+  uint32_t step = kIdleClockStepMs;
+  if (deadline && *deadline != now && static_cast<uint32_t>(*deadline - now) < 0x80000000u)
+    step = *deadline - now;
+  session->advanceClock(step);
+  return true;
+}
+
+void SetProgramDirectory(std::string_view dosDirectory)
+{
+  if (Session* session = CurrentSession()) {
+    std::lock_guard lock(session->mutex());
+    session->setProgramDir(std::string(dosDirectory));
+  }
 }
 
 }  // namespace plat

@@ -1,9 +1,24 @@
 // The session's state, as the platform's own code sees it.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "plat/session.h"
 
 namespace plat {
+
+// One mapped drive: its settings, the canonical host root every resolved path must stay inside, and the
+// drive's current directory ("\" or "\WINDOWS\SYSTEM", upper case, no trailing backslash but for the root).
+struct Drive {
+  DriveSettings settings;
+  std::filesystem::path root;
+  std::string currentDir = "\\";
+};
 
 class Session {
 public:
@@ -14,8 +29,38 @@ public:
 
   const SessionSettings& settings() const { return m_settings; }
 
+  // Drive of a letter (either case), or null when the letter is not mapped.
+  Drive* drive(char letter);
+  std::vector<Drive>& drives() { return m_drives; }
+  char currentDrive() const { return m_currentDrive; }
+  void setCurrentDrive(char letter) { m_currentDrive = letter; }
+
+  uint32_t milliseconds() const;
+  void advanceClock(uint32_t ms);
+
+  const std::string& programDir() const { return m_programDir; }
+  void setProgramDir(std::string dir) { m_programDir = std::move(dir); }
+
+  uint16_t errorMode() const { return m_errorMode; }
+  void setErrorMode(uint16_t mode) { m_errorMode = mode; }
+
+  // Guards the drive table's current directories and the other small state above.
+  std::recursive_mutex& mutex() { return m_mutex; }
+
 private:
   SessionSettings m_settings;
+  std::vector<Drive> m_drives;
+  char m_currentDrive = 'C';
+  std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+  uint32_t m_virtualMs = 0;
+  std::string m_programDir;
+  uint16_t m_errorMode = 0;
+  std::recursive_mutex m_mutex;
 };
+
+// Session-wide tables that other files of the KERNEL keep; the session empties them when it ends.
+void CloseAllFiles();
+void FreeAllGlobalMemory();
+void EndAllSearches();
 
 }  // namespace plat

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -23,6 +24,7 @@ struct ScreenMode {
   int width = 640;
   int height = 480;
   int bitsPerPixel = 4;                   // 4 = 16 colours, 8 = 256, 15, 16, 24
+  int logPixels = 96;                     // logical pixels per inch (96 small fonts, 120 large fonts)
 };
 
 enum class ClockKind { Real, Virtual };
@@ -43,6 +45,32 @@ class Session;
 Session* CurrentSession();
 
 // Starts a session and makes it current for its lifetime; at most one exists in a process at a time.
+// Throws std::invalid_argument when a drive's host directory does not exist or a letter is given twice, and
+// std::logic_error when a session is already running.
 std::unique_ptr<Session> StartSession(SessionSettings settings);
+
+// The settings the current session was started with (the session must be running).
+const SessionSettings& CurrentSettings();
+
+// ---- The session clock ----------------------------------------------------------------------------------
+
+// Milliseconds since the session started: a monotonic host clock, or the virtual clock.
+uint32_t SessionMilliseconds();
+
+// Moves a virtual clock ahead by `ms`; does nothing on a real clock.
+void AdvanceVirtualClock(uint32_t ms);
+
+// Called by the message loop when no task is runnable. On a virtual clock, time jumps to `deadline` (a
+// session time in ms, for example the next timer) when one is given and lies ahead, else by one timer tick
+// (55 ms); returns true. On a real clock it does nothing and returns false, so the caller waits instead.
+bool AdvanceVirtualClockWhenIdle(std::optional<uint32_t> deadline = std::nullopt);
+
+inline constexpr uint32_t kIdleClockStepMs = 55;
+
+// ---- Task context ---------------------------------------------------------------------------------------
+
+// The DOS directory of the running program ("C:\NVX"), searched by OpenFile after the Windows and system
+// directories. The task code sets it when it switches tasks; empty means none.
+void SetProgramDirectory(std::string_view dosDirectory);
 
 }  // namespace plat

@@ -4,6 +4,8 @@
 // map, the Windows and system directories and the version come from its settings.
 #pragma once
 
+#include <cstdarg>
+
 #include "win16/types.h"
 
 extern "C" {
@@ -135,5 +137,6 @@ LPSTR AnsiLower(LPSTR string);
 // wsprintf (USER): %d %i %u %x %X %s %c with flags, width and precision; "l" sizes (%ld, %lu, %lx) take a
 // LONG or DWORD (32 bits). Output at most 1024 bytes including the terminator; returns the length written.
 int wsprintf(LPSTR buffer, LPCSTR format, ...);
+int wvsprintf(LPSTR buffer, LPCSTR format, va_list args);
 
 }  // extern "C"

@@ -1,0 +1,705 @@
+// Files of the KERNEL: OpenFile, the _l functions, and the file layer behind them.
+#include "file.h"
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "dosserv.h"
+#include "session.h"
+#include "share.h"
+#include "win16/kernel.h"
+
+namespace fs = std::filesystem;
+
+namespace plat {
+
+namespace {
+
+std::atomic<uint64_t> g_changeCounter = 0;
+std::atomic<uint16_t> g_errorModeWithoutSession = 0;
+
+constexpr const char* kAttributeName = "user.nvx.dosattrib";
+constexpr uint8_t kStoredAttributes = _A_HIDDEN | _A_SYSTEM | _A_ARCH;
+constexpr uint64_t kMaxFileSize = 0x7FFFFFFF;   // DOS file positions are signed 32-bit
+
+// One open DOS file handle.
+struct OpenFileEntry {
+  int fd = -1;
+  ShareLock share;
+  bool canRead = false;
+  bool canWrite = false;
+  char drive = 'C';
+  std::mutex mutex;   // one operation at a time on the handle's position
+  ~OpenFileEntry()
+  {
+    if (fd >= 0)
+      ::close(fd);
+  }
+};
+
+// Handle numbers are small, as DOS gives them: 0 to 4 are DOS's standard devices and are never handed out.
+constexpr size_t kFirstHandle = 5;
+constexpr size_t kHandleCount = 255;
+
+struct FileTable {
+  std::mutex mutex;
+  std::array<std::shared_ptr<OpenFileEntry>, kHandleCount> entries;
+};
+
+FileTable& Files()
+{
+  static FileTable table;
+  return table;
+}
+
+std::shared_ptr<OpenFileEntry> EntryOf(HFILE file)
+{
+  if (file < static_cast<HFILE>(kFirstHandle) || static_cast<size_t>(file) >= kHandleCount)
+    return nullptr;
+  FileTable& table = Files();
+  std::lock_guard lock(table.mutex);
+  return table.entries[static_cast<size_t>(file)];
+}
+
+HFILE AddEntry(std::shared_ptr<OpenFileEntry> entry)
+{
+  FileTable& table = Files();
+  std::lock_guard lock(table.mutex);
+  for (size_t i = kFirstHandle; i < kHandleCount; ++i) {
+    if (!table.entries[i]) {
+      table.entries[i] = std::move(entry);
+      return static_cast<HFILE>(i);
+    }
+  }
+  return HFILE_ERROR;
+}
+
+bool ParentExists(const fs::path& host)
+{
+  struct stat st {};
+  return ::stat(host.parent_path().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+uint64_t UsedBytesUnder(const fs::path& dir, int depth)
+{
+  if (depth > 64)   // a drive deeper than DOS could name is not counted further
+    return 0;
+  uint64_t total = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.empty() || name.front() == '.')
+      continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0)
+      continue;
+    if (S_ISREG(st.st_mode))
+      total += static_cast<uint64_t>(st.st_size);
+    else if (S_ISDIR(st.st_mode))
+      total += UsedBytesUnder(it->path(), depth + 1);
+  }
+  return total;
+}
+
+// Bytes a write may add to the drive before it is full.
+std::optional<uint64_t> RoomOnDrive(char letter)
+{
+  Session* session = CurrentSession();
+  Drive* drive = session ? session->drive(letter) : nullptr;
+  if (!drive || !drive->settings.sizeLimit)
+    return std::nullopt;
+  return DriveFreeBytes(*drive);
+}
+
+Drive* DriveOf(char letter)
+{
+  Session* session = CurrentSession();
+  return session ? session->drive(letter) : nullptr;
+}
+
+struct OpenRequest {
+  uint16_t mode = OF_READ;     // access and share bits
+  bool create = false;         // create or truncate
+  uint8_t createAttributes = 0;
+};
+
+// Opens a resolved path with DOS rules; returns the handle or HFILE_ERROR with `error` set.
+HFILE OpenResolved(const ResolvedPath& path, const OpenRequest& request, uint16_t& error)
+{
+  Drive* drive = DriveOf(path.drive);
+  if (!drive) {
+    error = DOSERR_INVALID_DRIVE;
+    return HFILE_ERROR;
+  }
+  ShareRequest share = ShareRequestFor(request.mode);
+  if (request.create)
+    share.read = share.write = true;
+  if ((request.mode & 0x0003) == 0x0003) {   // no such access code
+    error = DOSERR_ACCESS_DENIED;
+    return HFILE_ERROR;
+  }
+
+  struct stat st {};
+  bool exists = ::stat(path.host.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
+    error = DOSERR_ACCESS_DENIED;
+    return HFILE_ERROR;
+  }
+  // Read-only is enforced here, not left to the host: root may write any file.
+  if (exists && share.write && IsReadOnly(st)) {
+    error = DOSERR_ACCESS_DENIED;
+    return HFILE_ERROR;
+  }
+  if (!exists && request.create) {
+    if (!ParentExists(path.host)) {
+      error = DOSERR_PATH_NOT_FOUND;
+      return HFILE_ERROR;
+    }
+    if (!DirectoryWritable(path.host.parent_path())) {
+      error = DOSERR_ACCESS_DENIED;
+      return HFILE_ERROR;
+    }
+  }
+
+  int flags = O_CLOEXEC | O_NOCTTY;
+  if (share.read && share.write)
+    flags |= O_RDWR;
+  else if (share.write)
+    flags |= O_WRONLY;
+  else
+    flags |= O_RDONLY;
+  bool created = false;
+  int fd = -1;
+  if (request.create && !exists) {
+    mode_t mode = (request.createAttributes & _A_RDONLY) ? 0444 : 0666;
+    fd = ::open(path.host.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+    created = fd >= 0;
+  }
+  if (fd < 0)
+    fd = ::open(path.host.c_str(), flags);
+  if (fd < 0) {
+    error = DosErrorFromErrno(errno, path.host);
+    return HFILE_ERROR;
+  }
+  auto entry = std::make_shared<OpenFileEntry>();
+  entry->fd = fd;
+  entry->canRead = share.read;
+  entry->canWrite = share.write;
+  entry->drive = path.drive;
+
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !DescriptorInsideDrive(fd, *drive)) {
+    error = DOSERR_ACCESS_DENIED;
+    if (created)
+      ::unlink(path.host.c_str());
+    return HFILE_ERROR;
+  }
+  std::optional<ShareGuard> guard = ShareGuard::Take(*drive, st.st_dev, st.st_ino);
+  if (!guard || guard->denies(share)) {
+    error = DOSERR_SHARING_VIOLATION;
+    return HFILE_ERROR;
+  }
+  std::optional<ShareLock> lock = guard->take(share);
+  if (!lock) {
+    error = DOSERR_SHARING_VIOLATION;
+    return HFILE_ERROR;
+  }
+  entry->share = std::move(*lock);
+  // Truncation waits until the share check has passed, so a file held by others is never emptied.
+  if (request.create) {
+    if (!created && ::ftruncate(fd, 0) != 0) {
+      error = DosErrorFromErrno(errno, path.host);
+      return HFILE_ERROR;
+    }
+    if (request.createAttributes & (_A_HIDDEN | _A_SYSTEM))
+      SetDosAttributes(path.host, static_cast<uint8_t>(request.createAttributes & ~_A_RDONLY));
+    NoteFileChanged();
+  }
+  HFILE handle = AddEntry(std::move(entry));
+  if (handle == HFILE_ERROR)
+    error = DOSERR_TOO_MANY_OPEN_FILES;
+  return handle;
+}
+
+bool FileExists(const ResolvedPath& path)
+{
+  struct stat st {};
+  return ::stat(path.host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The search of OpenFile for a name without drive or directory: the current directory, the Windows
+// directory, the system directory, the program's directory, then each directory of PATH.
+std::optional<ResolvedPath> SearchBareName(std::string_view name, uint16_t& error)
+{
+  Session* session = CurrentSession();
+  if (!session) {
+    error = DOSERR_INVALID_DRIVE;
+    return std::nullopt;
+  }
+  std::vector<std::string> directories;
+  {
+    std::lock_guard lock(session->mutex());
+    const SessionSettings& settings = session->settings();
+    directories = {settings.windowsDir, settings.systemDir};
+    if (!session->programDir().empty())
+      directories.push_back(session->programDir());
+    std::string_view rest = settings.searchPath;
+    while (!rest.empty()) {
+      size_t end = rest.find(';');
+      std::string_view entry = rest.substr(0, end);
+      if (!entry.empty())
+        directories.emplace_back(entry);
+      rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+    }
+  }
+  std::optional<ResolvedPath> current = ResolveDosPath(name, error);
+  if (!current || FileExists(*current))
+    return current;
+  for (const std::string& directory : directories) {
+    std::string candidate = directory;
+    if (!candidate.empty() && candidate.back() != '\\' && candidate.back() != '/')
+      candidate += '\\';
+    candidate += name;
+    std::optional<ResolvedPath> found = ResolveDosPath(candidate);
+    if (found && FileExists(*found))
+      return found;
+  }
+  return current;   // not found anywhere: the name as it would be in the current directory
+}
+
+void CopyBounded(char* destination, size_t capacity, std::string_view text)
+{
+  if (capacity == 0)
+    return;
+  size_t length = std::min(text.size(), capacity - 1);
+  std::memcpy(destination, text.data(), length);
+  destination[length] = '\0';
+}
+
+}  // namespace
+
+// ---- The file layer --------------------------------------------------------------------------------------
+
+uint64_t FileChangeCounter() { return g_changeCounter.load(); }
+
+void NoteFileChanged() { ++g_changeCounter; }
+
+bool IsReadOnly(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
+uint8_t DosAttributes(const fs::path& host, const struct stat& st)
+{
+  uint8_t stored = 0;
+  uint8_t value = 0;
+  ssize_t length = ::getxattr(host.c_str(), kAttributeName, &value, 1);
+  if (length == 1)
+    stored = value & kStoredAttributes;
+  else if (S_ISREG(st.st_mode))
+    stored = _A_ARCH;
+  if (S_ISDIR(st.st_mode))
+    return static_cast<uint8_t>(_A_SUBDIR | (stored & (_A_HIDDEN | _A_SYSTEM)));
+  return static_cast<uint8_t>(stored | (IsReadOnly(st) ? _A_RDONLY : 0));
+}
+
+uint16_t SetDosAttributes(const fs::path& host, uint8_t attributes)
+{
+  if (attributes & (_A_SUBDIR | _A_VOLID))
+    return DOSERR_ACCESS_DENIED;
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0)
+    return DosErrorFromErrno(errno, host);
+  if (S_ISREG(st.st_mode)) {
+    mode_t mode = st.st_mode & 07777;
+    mode = (attributes & _A_RDONLY) ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
+    if (mode != (st.st_mode & 07777) && ::chmod(host.c_str(), mode) != 0)
+      return DosErrorFromErrno(errno, host);
+  }
+  uint8_t stored = attributes & kStoredAttributes;
+  if (::setxattr(host.c_str(), kAttributeName, &stored, 1, 0) != 0) {
+    // A host without extended attributes can still keep the plain attributes.
+    bool plain = (stored & (_A_HIDDEN | _A_SYSTEM)) == 0;
+    if (!plain)
+      return DOSERR_ACCESS_DENIED;
+  }
+  return 0;
+}
+
+uint64_t DriveUsedBytes(const Drive& drive) { return UsedBytesUnder(drive.root, 0); }
+
+uint64_t DriveFreeBytes(const Drive& drive)
+{
+  if (drive.settings.sizeLimit) {
+    uint64_t used = DriveUsedBytes(drive);
+    return used >= *drive.settings.sizeLimit ? 0 : *drive.settings.sizeLimit - used;
+  }
+  struct statvfs vfs {};
+  if (::statvfs(drive.root.c_str(), &vfs) != 0)
+    return 0;
+  return static_cast<uint64_t>(vfs.f_bavail) * static_cast<uint64_t>(vfs.f_frsize);
+}
+
+uint16_t DosErrorFromErrno(int error, const fs::path& host)
+{
+  switch (error) {
+  case ENOENT:
+    return ParentExists(host) ? DOSERR_FILE_NOT_FOUND : DOSERR_PATH_NOT_FOUND;
+  case ENOTDIR:
+  case ENAMETOOLONG:
+  case ELOOP:
+    return DOSERR_PATH_NOT_FOUND;
+  case EMFILE:
+  case ENFILE:
+    return DOSERR_TOO_MANY_OPEN_FILES;
+  case ENOSPC:
+  case EDQUOT:
+    return DOSERR_HANDLE_DISK_FULL;
+  case ENOMEM:
+    return DOSERR_INSUFFICIENT_MEMORY;
+  default:
+    return DOSERR_ACCESS_DENIED;
+  }
+}
+
+bool DirectoryWritable(const fs::path& hostDir)
+{
+  struct stat st {};
+  return ::stat(hostDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));
+}
+
+uint16_t DeleteDosFile(const ResolvedPath& path)
+{
+  Drive* drive = DriveOf(path.drive);
+  if (!drive)
+    return DOSERR_INVALID_DRIVE;
+  struct stat st {};
+  if (::lstat(path.host.c_str(), &st) != 0)
+    return DosErrorFromErrno(errno, path.host);
+  if (S_ISDIR(st.st_mode) || IsReadOnly(st) || !DirectoryWritable(path.host.parent_path()))
+    return DOSERR_ACCESS_DENIED;
+  std::optional<ShareGuard> guard = ShareGuard::Take(*drive, st.st_dev, st.st_ino);
+  if (!guard || guard->isOpen())   // a file some handle holds open is not deleted
+    return DOSERR_ACCESS_DENIED;
+  if (::unlink(path.host.c_str()) != 0)
+    return DosErrorFromErrno(errno, path.host);
+  NoteFileChanged();
+  return 0;
+}
+
+uint16_t RenameDosFile(const ResolvedPath& from, const ResolvedPath& to)
+{
+  if (from.drive != to.drive)
+    return DOSERR_NOT_SAME_DEVICE;
+  Drive* drive = DriveOf(from.drive);
+  if (!drive)
+    return DOSERR_INVALID_DRIVE;
+  struct stat st {};
+  if (::lstat(from.host.c_str(), &st) != 0)
+    return DosErrorFromErrno(errno, from.host);
+  if (!ParentExists(to.host))
+    return DOSERR_PATH_NOT_FOUND;
+  struct stat target {};
+  if (::lstat(to.host.c_str(), &target) == 0 && !(target.st_dev == st.st_dev && target.st_ino == st.st_ino))
+    return DOSERR_ACCESS_DENIED;   // a rename never replaces another file
+  if (!DirectoryWritable(from.host.parent_path()) || !DirectoryWritable(to.host.parent_path()))
+    return DOSERR_ACCESS_DENIED;
+  std::optional<ShareGuard> guard = ShareGuard::Take(*drive, st.st_dev, st.st_ino);
+  if (!guard || guard->isOpen())
+    return DOSERR_ACCESS_DENIED;
+  if (::renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE) != 0) {
+    // Only a change of case of the same entry reaches here with an existing target.
+    if (errno != EEXIST || ::rename(from.host.c_str(), to.host.c_str()) != 0)
+      return errno == EEXIST ? DOSERR_ACCESS_DENIED : DosErrorFromErrno(errno, from.host);
+  }
+  NoteFileChanged();
+  return 0;
+}
+
+bool ReplaceFileAtomically(const ResolvedPath& path, std::string_view content)
+{
+  Drive* drive = DriveOf(path.drive);
+  if (!drive || !ParentExists(path.host) || !DirectoryWritable(path.host.parent_path()))
+    return false;
+  if (content.size() > kMaxFileSize)
+    return false;
+  struct stat st {};
+  bool exists = ::stat(path.host.c_str(), &st) == 0;
+  std::optional<ShareGuard> guard;   // held until the new content is in place
+  mode_t mode = 0666;
+  uint8_t attributes = _A_ARCH;
+  if (exists) {
+    if (!S_ISREG(st.st_mode) || IsReadOnly(st))
+      return false;
+    guard = ShareGuard::Take(*drive, st.st_dev, st.st_ino);
+    ShareRequest write;
+    write.write = true;
+    if (!guard || guard->denies(write))
+      return false;
+    mode = st.st_mode & 07777;
+    attributes = DosAttributes(path.host, st);
+  }
+  if (drive->settings.sizeLimit) {
+    uint64_t used = DriveUsedBytes(*drive) - (exists ? static_cast<uint64_t>(st.st_size) : 0);
+    if (used + content.size() > *drive->settings.sizeLimit)
+      return false;
+  }
+  static std::atomic<unsigned> serial = 0;
+  // A name DOS cannot see, so that no directory listing shows the half-written file.
+  fs::path temp = path.host.parent_path() /
+                  (".nvxtmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0)
+    return false;
+  bool ok = true;
+  for (size_t written = 0; ok && written < content.size();) {
+    ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+    if (n < 0 && errno == EINTR)
+      continue;
+    ok = n > 0;
+    if (ok)
+      written += static_cast<size_t>(n);
+  }
+  ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok && (attributes & (_A_HIDDEN | _A_SYSTEM))) {
+    uint8_t stored = attributes & kStoredAttributes;
+    ::setxattr(temp.c_str(), kAttributeName, &stored, 1, 0);
+  }
+  ok = ok && ::rename(temp.c_str(), path.host.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  int dirFd = ::open(path.host.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);   // the rename itself reaches the disk
+    ::close(dirFd);
+  }
+  NoteFileChanged();
+  return true;
+}
+
+void CloseAllFiles()
+{
+  FileTable& table = Files();
+  std::lock_guard lock(table.mutex);
+  for (auto& entry : table.entries)
+    entry.reset();
+}
+
+}  // namespace plat
+
+using namespace plat;
+
+extern "C" {
+
+// OpenFile (KERNEL)
+HFILE OpenFile(LPCSTR fileName, LPOFSTRUCT reOpenBuff, UINT style)
+{
+  OFSTRUCT scratch {};
+  OFSTRUCT& of = reOpenBuff ? *reOpenBuff : scratch;
+  std::string name;
+  if (style & OF_REOPEN)
+    name.assign(of.szPathName, strnlen(of.szPathName, sizeof of.szPathName));
+  else if (fileName)
+    name = fileName;
+  of.cBytes = sizeof(OFSTRUCT);
+  of.fFixedDisk = 1;
+  of.nErrCode = 0;
+  std::memset(of.reserved, 0, sizeof of.reserved);
+  if (!(style & OF_REOPEN))
+    std::memset(of.szPathName, 0, sizeof of.szPathName);
+
+  uint16_t error = DOSERR_FILE_NOT_FOUND;
+  std::optional<ResolvedPath> path;
+  if (!name.empty()) {
+    bool search = IsBareName(name) && !(style & (OF_CREATE | OF_PARSE));
+    path = search ? SearchBareName(name, error) : ResolveDosPath(name, error);
+  }
+  if (!path) {
+    of.nErrCode = error;
+    return HFILE_ERROR;
+  }
+  if (path->dos.size() >= sizeof of.szPathName) {   // the full name must fit the structure
+    of.nErrCode = DOSERR_PATH_NOT_FOUND;
+    return HFILE_ERROR;
+  }
+  CopyBounded(of.szPathName, sizeof of.szPathName, path->dos);
+  if (style & OF_PARSE)
+    return 0;
+  if (style & OF_DELETE) {
+    error = DeleteDosFile(*path);
+    of.nErrCode = error;
+    return error ? HFILE_ERROR : 1;
+  }
+  OpenRequest request;
+  request.mode = static_cast<uint16_t>(style & 0x0073);
+  request.create = (style & OF_CREATE) != 0;
+  HFILE file = OpenResolved(*path, request, error);
+  if (file == HFILE_ERROR) {
+    of.nErrCode = error;
+    return HFILE_ERROR;
+  }
+  if (style & OF_EXIST)
+    _lclose(file);   // the test opens and closes; the number it had is the result
+  return file;
+}
+
+// _lopen (KERNEL)
+HFILE _lopen(LPCSTR pathName, int readWrite)
+{
+  uint16_t error = 0;
+  std::optional<ResolvedPath> path = pathName ? ResolveDosPath(pathName, error) : std::nullopt;
+  if (!path)
+    return HFILE_ERROR;
+  OpenRequest request;
+  request.mode = static_cast<uint16_t>(readWrite & 0x0073);
+  return OpenResolved(*path, request, error);
+}
+
+// _lcreat (KERNEL): creates or truncates, open for reading and writing whatever the attribute says.
+HFILE _lcreat(LPCSTR pathName, int attribute)
+{
+  uint16_t error = 0;
+  std::optional<ResolvedPath> path = pathName ? ResolveDosPath(pathName, error) : std::nullopt;
+  if (!path)
+    return HFILE_ERROR;
+  OpenRequest request;
+  request.mode = OF_READWRITE;
+  request.create = true;
+  request.createAttributes = static_cast<uint8_t>(attribute & (_A_RDONLY | _A_HIDDEN | _A_SYSTEM));
+  return OpenResolved(*path, request, error);
+}
+
+// _lread (KERNEL)
+UINT _lread(HFILE file, void* buffer, UINT bytes)
+{
+  std::shared_ptr<OpenFileEntry> entry = EntryOf(file);
+  if (!entry || !entry->canRead || (!buffer && bytes))
+    return static_cast<UINT>(HFILE_ERROR);
+  std::lock_guard lock(entry->mutex);
+  size_t done = 0;
+  while (done < bytes) {
+    ssize_t n = ::read(entry->fd, static_cast<char*>(buffer) + done, bytes - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return static_cast<UINT>(HFILE_ERROR);
+    if (n == 0)
+      break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<UINT>(done);
+}
+
+// _lwrite (KERNEL): a count of 0 sets the file's end at the current position, cutting or extending it.
+UINT _lwrite(HFILE file, const void* buffer, UINT bytes)
+{
+  std::shared_ptr<OpenFileEntry> entry = EntryOf(file);
+  if (!entry || !entry->canWrite || (!buffer && bytes))
+    return static_cast<UINT>(HFILE_ERROR);
+  std::lock_guard lock(entry->mutex);
+  off_t position = ::lseek(entry->fd, 0, SEEK_CUR);
+  struct stat st {};
+  if (position < 0 || ::fstat(entry->fd, &st) != 0)
+    return static_cast<UINT>(HFILE_ERROR);
+  auto size = static_cast<uint64_t>(st.st_size);
+  auto end = static_cast<uint64_t>(position) + bytes;
+  if (end > kMaxFileSize)
+    return static_cast<UINT>(HFILE_ERROR);
+  uint64_t growth = end > size ? end - size : 0;
+  std::optional<uint64_t> room = growth ? RoomOnDrive(entry->drive) : std::nullopt;
+
+  if (bytes == 0) {
+    if (room && growth > *room)
+      return static_cast<UINT>(HFILE_ERROR);   // the disk is full: the file cannot be extended
+    if (::ftruncate(entry->fd, position) != 0)
+      return static_cast<UINT>(HFILE_ERROR);
+    NoteFileChanged();
+    return 0;
+  }
+  size_t allowed = bytes;
+  if (room && growth > *room) {
+    // A full disk takes what fits and reports the shorter count, as DOS does.
+    uint64_t cut = growth - *room;
+    allowed = cut >= bytes ? 0 : static_cast<size_t>(bytes - cut);
+  }
+  size_t done = 0;
+  while (done < allowed) {
+    ssize_t n = ::write(entry->fd, static_cast<const char*>(buffer) + done, allowed - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    done += static_cast<size_t>(n);
+  }
+  if (done > 0)
+    NoteFileChanged();
+  if (done == 0 && allowed > 0)
+    return static_cast<UINT>(HFILE_ERROR);
+  return static_cast<UINT>(done);
+}
+
+// _llseek (KERNEL)
+LONG _llseek(HFILE file, LONG offset, int origin)
+{
+  std::shared_ptr<OpenFileEntry> entry = EntryOf(file);
+  if (!entry)
+    return -1;
+  std::lock_guard lock(entry->mutex);
+  int64_t base = 0;
+  if (origin == SEEK_CUR_) {
+    base = ::lseek(entry->fd, 0, SEEK_CUR);
+  } else if (origin == SEEK_END_) {
+    struct stat st {};
+    base = ::fstat(entry->fd, &st) == 0 ? st.st_size : -1;
+  } else if (origin != SEEK_SET_) {
+    return -1;
+  }
+  if (base < 0)
+    return -1;
+  int64_t target = base + offset;
+  if (target < 0 || target > static_cast<int64_t>(kMaxFileSize))
+    return -1;
+  if (::lseek(entry->fd, static_cast<off_t>(target), SEEK_SET) < 0)
+    return -1;
+  return static_cast<LONG>(target);
+}
+
+// _lclose (KERNEL)
+HFILE _lclose(HFILE file)
+{
+  if (file < static_cast<HFILE>(kFirstHandle) || static_cast<size_t>(file) >= kHandleCount)
+    return HFILE_ERROR;
+  std::shared_ptr<OpenFileEntry> entry;
+  {
+    FileTable& table = Files();
+    std::lock_guard lock(table.mutex);
+    entry = std::move(table.entries[static_cast<size_t>(file)]);
+  }
+  return entry ? 0 : HFILE_ERROR;
+}
+
+// SetErrorMode (KERNEL): there is no critical-error prompt on the host; the mode is kept so that it reads
+// back as it was set.
+UINT SetErrorMode(UINT mode)
+{
+  Session* session = CurrentSession();
+  if (!session)
+    return g_errorModeWithoutSession.exchange(mode);
+  std::lock_guard lock(session->mutex());
+  UINT previous = session->errorMode();
+  session->setErrorMode(mode);
+  return previous;
+}
+
+}  // extern "C"

@@ -1,0 +1,51 @@
+// The KERNEL's file layer as the rest of the platform uses it: replacing a file whole, the change counter,
+// DOS attributes, drive space, and the delete and rename that OpenFile and the DOS services share.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "dospath.h"
+
+namespace plat {
+
+struct Drive;
+
+// Replaces the file's content as one step: a temporary file in the same host directory is written, flushed
+// to disk and renamed over the target, so a reader or a crash sees the old content or the new, never a
+// mixture. Fails (false) when the target or its directory is read-only, another handle denies writing, or
+// the drive's size limit would be exceeded.
+bool ReplaceFileAtomically(const ResolvedPath& path, std::string_view content);
+
+// Bumped by every write, truncation, creation, deletion, rename and replacement made through the platform,
+// so that caches of file contents can tell cheaply that something may have changed.
+uint64_t FileChangeCounter();
+void NoteFileChanged();
+
+// DOS attributes: read-only is a host file without any write permission; hidden, system and archive live in
+// an extended attribute of the host file (archive is assumed for a file that has none).
+bool IsReadOnly(const struct stat& st);
+uint8_t DosAttributes(const std::filesystem::path& host, const struct stat& st);
+uint16_t SetDosAttributes(const std::filesystem::path& host, uint8_t attributes);   // a DOS error or 0
+
+// Bytes of all files on the drive (names DOS cannot see, such as the share lock file, are not counted),
+// and the bytes still free: the size limit less that, or the host's free space.
+uint64_t DriveUsedBytes(const Drive& drive);
+uint64_t DriveFreeBytes(const Drive& drive);
+
+// The DOS error of a failed host call on `host` (2 or 3 for a missing file, told apart by its directory).
+uint16_t DosErrorFromErrno(int error, const std::filesystem::path& host);
+
+// True when new entries may be made in (and removed from) the host directory.
+bool DirectoryWritable(const std::filesystem::path& hostDir);
+
+// Delete (41h) and rename (56h) with DOS rules: a read-only or open file is not deleted, a rename never
+// replaces an existing file, and both stay on one drive. Return 0 or a DOS error.
+uint16_t DeleteDosFile(const ResolvedPath& path);
+uint16_t RenameDosFile(const ResolvedPath& from, const ResolvedPath& to);
+
+}  // namespace plat
