@@ -1,0 +1,32 @@
+// Runs a DOS program in DOSBox, headless, on a host directory mounted as drive C:, and reports the
+// return code the program ended with.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nvx::dos::testing_support {
+
+struct DosboxRun {
+  bool started = false;             // DOSBox could be started at all
+  bool timedOut = false;            // killed after the host time-out
+  int exitStatus = -1;              // DOSBox's own exit status
+  std::optional<int> errorLevel;    // the return code of the program (0 to 255)
+  std::chrono::duration<double> elapsed{};
+  std::string log;                  // what DOSBox printed, for failure messages
+};
+
+// The DOSBox binary, when one is installed and executable.
+std::optional<std::filesystem::path> findDosbox();
+
+// Copies the program image to a second drive D:, runs "D:\<name> <arguments>" with C: as the current
+// drive, and then leaves DOSBox. DOSBox is started with an argument vector (never a shell) and killed when
+// it runs longer than the time-out.
+DosboxRun runInDosbox(const std::filesystem::path& dosbox, const std::filesystem::path& driveC,
+                      const std::filesystem::path& image, std::string_view arguments,
+                      std::chrono::seconds timeout = std::chrono::seconds(120));
+
+}  // namespace nvx::dos::testing_support
