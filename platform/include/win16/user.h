@@ -602,6 +602,12 @@ inline constexpr WPARAM SB_TOP = 6;
 inline constexpr WPARAM SB_BOTTOM = 7;
 inline constexpr WPARAM SB_ENDSCROLL = 8;
 
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);   // the previous position
+int GetScrollPos(HWND hwnd, int bar);
+void SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw);
+void GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos);
+void ShowScrollBar(HWND hwnd, int bar, BOOL show);
+
 // ---- WM_CTLCOLOR ---------------------------------------------------------------------------------------------
 
 inline constexpr WORD CTLCOLOR_MSGBOX = 0;

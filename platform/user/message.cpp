@@ -1,0 +1,631 @@
+// Message queues: sent and posted messages, the system queue of keyboard and mouse input, WM_PAINT and
+// WM_TIMER when the queue is otherwise empty, translation of keys into characters, and the wait for input.
+#include <chrono>
+#include <thread>
+
+#include "plat/display.h"
+#include "plat/input.h"
+#include "plat/session.h"
+#include "user_internal.h"
+
+namespace user {
+
+namespace {
+
+struct SourceEntry {
+  int id;
+  plat::InputSource source;
+};
+std::vector<SourceEntry>& Sources()
+{
+  static std::vector<SourceEntry> sources;
+  return sources;
+}
+int g_nextSource = 1;
+
+struct SpyEntry {
+  int id;
+  plat::MessageSpy spy;
+};
+std::vector<SpyEntry>& Spies()
+{
+  static std::vector<SpyEntry> spies;
+  return spies;
+}
+int g_nextSpy = 1;
+
+void Spy(Window* w, UINT message, WPARAM wParam, LPARAM lParam, bool posted)
+{
+  if (Spies().empty()) return;
+  auto copy = Spies();
+  for (auto& e : copy) e.spy(H(w), message, wParam, lParam, posted);
+}
+
+bool Matches(const MSG& m, Window* filter, UINT lo, UINT hi)
+{
+  if (filter && m.hwnd && !IsDescendant(filter, W(m.hwnd))) return false;
+  if (filter && !m.hwnd) return false;
+  if (lo == 0 && hi == 0) return true;
+  return m.message >= lo && m.message <= hi;
+}
+
+MSG Make(Window* w, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  MSG m{};
+  m.hwnd = H(w);
+  m.message = message;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  m.time = Now();
+  m.pt = S().cursorPos;
+  return m;
+}
+
+// The ANSI character a key gives with the current shift state (US keyboard layout), 0 for none.
+int CharOfKey(int vk, bool shift)
+{
+  if (vk >= 'A' && vk <= 'Z') return shift ? vk : vk + ('a' - 'A');
+  if (vk >= '0' && vk <= '9') return shift ? ")!@#$%^&*("[vk - '0'] : vk;
+  switch (vk) {
+  case VK_SPACE: return ' ';
+  case VK_RETURN: return '\r';
+  case VK_ESCAPE: return 0x1B;
+  case VK_BACK: return 0x08;
+  case VK_TAB: return '\t';
+  case 0xBA: return shift ? ':' : ';';
+  case 0xBB: return shift ? '+' : '=';
+  case 0xBC: return shift ? '<' : ',';
+  case 0xBD: return shift ? '_' : '-';
+  case 0xBE: return shift ? '>' : '.';
+  case 0xBF: return shift ? '?' : '/';
+  case 0xC0: return shift ? '~' : '`';
+  case 0xDB: return shift ? '{' : '[';
+  case 0xDC: return shift ? '|' : '\\';
+  case 0xDD: return shift ? '}' : ']';
+  case 0xDE: return shift ? '"' : '\'';
+  default: break;
+  }
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return '0' + (vk - VK_NUMPAD0);
+  return 0;
+}
+
+bool KeyDown(int vk) { return (S().keyState[vk & 0xFF] & 0x80) != 0; }
+
+// Where keyboard input goes: the focus, else the active window; only into the system-modal window when
+// one is up.
+Window* KeyTarget()
+{
+  auto& s = S();
+  Window* target = s.focus ? s.focus : s.active;
+  if (s.sysModal && target && !IsDescendant(s.sysModal, target)) target = s.sysModal;
+  return target;
+}
+
+// Turns the next event of the system queue into a message; false when the event is dropped.
+bool ConvertInput(MSG& out)
+{
+  auto& s = S();
+  const InputEvent e = s.systemQueue.front();
+  s.systemQueue.pop_front();
+  switch (e.kind) {
+  case InputEvent::Kind::KeyDown:
+  case InputEvent::Kind::KeyUp: {
+    const bool down = e.kind == InputEvent::Kind::KeyDown;
+    const int vk = e.vk & 0xFF;
+    const bool repeat = down && KeyDown(vk);
+    if (down) {
+      if (!repeat) s.keyState[vk] ^= 0x01;
+      s.keyState[vk] |= 0x80;
+      s.altAlone = vk == VK_MENU ? true : false;
+    } else {
+      s.keyState[vk] &= 0x7F;
+    }
+    if (vk == VK_SHIFT || vk == VK_CONTROL) {
+      // Shift and Control do not end Alt's "pressed alone" state on their own.
+    }
+    const bool alt = KeyDown(VK_MENU) || (vk == VK_MENU);
+    Window* target = KeyTarget();
+    if (!target) return false;
+    const bool sys = (alt && !KeyDown(VK_CONTROL)) || vk == VK_F10 || (!s.focus);
+    UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    uint32_t lp = 1u;
+    if (alt && vk != VK_MENU) lp |= 1u << 29;
+    if (alt && vk == VK_MENU && !down) lp |= 1u << 29;
+    if (repeat) lp |= 1u << 30;
+    if (!down) lp |= (1u << 30) | (1u << 31);
+    out = Make(target, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(static_cast<int32_t>(lp)));
+    return true;
+  }
+  case InputEvent::Kind::MouseMove:
+  case InputEvent::Kind::MouseDown:
+  case InputEvent::Kind::MouseUp:
+  case InputEvent::Kind::RightDown:
+  case InputEvent::Kind::RightUp: {
+    s.cursorPos = POINT{static_cast<int16_t>(e.x), static_cast<int16_t>(e.y)};
+    const bool left = e.kind == InputEvent::Kind::MouseDown || e.kind == InputEvent::Kind::MouseUp;
+    const bool down = e.kind == InputEvent::Kind::MouseDown || e.kind == InputEvent::Kind::RightDown;
+    if (e.kind != InputEvent::Kind::MouseMove) {
+      const int vk = left ? VK_LBUTTON : VK_RBUTTON;
+      if (down) s.keyState[vk] |= 0x80; else s.keyState[vk] &= 0x7F;
+    }
+    Window* w = s.capture ? s.capture : W(WindowFromPoint(s.cursorPos));
+    if (!w || w == s.desktop) return false;
+    if (s.sysModal && !IsDescendant(s.sysModal, w)) {
+      if (down) MessageBeep(0);
+      return false;
+    }
+    // A disabled window takes no mouse input.
+    for (Window* a = w; a && a != s.desktop; a = a->parent)
+      if (a->style & WS_DISABLED) {
+        if (down && IsTopLevel(a)) MessageBeep(0);
+        return false;
+      }
+    const WORD h = w->handle;
+    int hit = HTCLIENT_;
+    if (!s.capture) hit = static_cast<int>(SendMsg(w, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(e.x), static_cast<WORD>(e.y))));
+    if (!W(HWND_FROM_WORD(h))) return false;
+    if (down && left) {
+      Window* top = TopLevelOf(w);
+      if (top != s.active) {
+        ActivateWindow(top, WA_CLICKACTIVE);
+        if (!W(HWND_FROM_WORD(h))) return false;
+      }
+    }
+    WPARAM keys = 0;
+    if (KeyDown(VK_LBUTTON)) keys |= MK_LBUTTON;
+    if (KeyDown(VK_RBUTTON)) keys |= MK_RBUTTON;
+    if (KeyDown(VK_SHIFT)) keys |= MK_SHIFT;
+    if (KeyDown(VK_CONTROL)) keys |= MK_CONTROL;
+    UINT msg = WM_MOUSEMOVE;
+    if (e.kind == InputEvent::Kind::MouseDown) msg = WM_LBUTTONDOWN;
+    if (e.kind == InputEvent::Kind::MouseUp) msg = WM_LBUTTONUP;
+    if (e.kind == InputEvent::Kind::RightDown) msg = WM_RBUTTONDOWN;
+    if (e.kind == InputEvent::Kind::RightUp) msg = WM_RBUTTONUP;
+    if (msg == WM_LBUTTONDOWN) {
+      // A second press soon after the first, near it, on the same window is a double click.
+      const uint32_t now = Now();
+      const bool dbl = s.lastClickWindow == h && now - s.lastClickTime <= 500 &&
+                       std::abs(s.lastClickPos.x - e.x) <= 4 && std::abs(s.lastClickPos.y - e.y) <= 4;
+      if (dbl) {
+        s.lastClickWindow = 0;
+        if ((w->cls->style & CS_DBLCLKS) || hit != HTCLIENT_) msg = WM_LBUTTONDBLCLK;
+      } else {
+        s.lastClickWindow = h;
+        s.lastClickTime = now;
+        s.lastClickPos = s.cursorPos;
+      }
+    }
+    if (hit != HTCLIENT_ && !s.capture) {
+      if (hit == HTNOWHERE_) return false;
+      // Non-client messages: the hit-test code in wParam, the point in screen coordinates.
+      out = Make(w, static_cast<UINT>(msg - WM_MOUSEMOVE + 0x00A0), static_cast<WPARAM>(hit),
+                 MAKELPARAM(static_cast<WORD>(e.x), static_cast<WORD>(e.y)));
+      return true;
+    }
+    POINT p = s.cursorPos;
+    ScreenToClient(H(w), &p);
+    out = Make(w, msg, keys, MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+    return true;
+  }
+  }
+  return false;
+}
+
+// The first window of the task (in z-order, parents before children) that needs painting.
+Window* FindPaint(Window* w, Task* task, Window* filter)
+{
+  for (Window* c : w->children) {
+    if (!(c->style & WS_VISIBLE)) continue;
+    if (c->task == task && (!RectEmpty(c->update) || c->frameDirty) && (!filter || IsDescendant(filter, c)))
+      return c;
+    if (Window* d = FindPaint(c, task, filter)) return d;
+  }
+  return nullptr;
+}
+
+std::optional<uint32_t> NextTimerDue(Task* task)
+{
+  std::optional<uint32_t> due;
+  for (auto& t : S().timers)
+    if (t.task == task && (!due || static_cast<int32_t>(t.due - *due) < 0)) due = t.due;
+  return due;
+}
+
+// One look at the queue: posted messages, then input, then WM_QUIT, then WM_PAINT, then WM_TIMER.
+bool Look(MSG& out, Window* filter, UINT lo, UINT hi, bool remove)
+{
+  auto& s = S();
+  Task* task = s.current;
+  for (auto it = task->posted.begin(); it != task->posted.end(); ++it) {
+    if (it->hwnd && !W(it->hwnd)) continue;
+    if (!Matches(*it, filter, lo, hi)) continue;
+    out = *it;
+    if (remove) task->posted.erase(it);
+    return true;
+  }
+  // Stale posted messages to destroyed windows are dropped.
+  std::erase_if(task->posted, [](const MSG& m) { return m.hwnd && !W(m.hwnd); });
+  while (!s.systemQueue.empty()) {
+    MSG m{};
+    if (!ConvertInput(m)) continue;
+    if (!Matches(m, filter, lo, hi) || !remove) {
+      // Input that the filter does not take waits at the head of the posted queue in its order.
+      task->posted.push_front(m);
+      if (Matches(m, filter, lo, hi)) {
+        out = m;
+        return true;
+      }
+      continue;
+    }
+    out = m;
+    return true;
+  }
+  if (task->quit && (lo == 0 && hi == 0 ? true : (WM_QUIT >= lo && WM_QUIT <= hi)) && !filter) {
+    out = Make(nullptr, WM_QUIT, static_cast<WPARAM>(task->quitCode), 0);
+    if (remove) task->quit = false;
+    return true;
+  }
+  if ((lo == 0 && hi == 0) || (WM_PAINT >= lo && WM_PAINT <= hi)) {
+    if (Window* p = FindPaint(s.desktop, task, filter)) {
+      out = Make(p, WM_PAINT, 0, 0);
+      return true;
+    }
+  }
+  if ((lo == 0 && hi == 0) || (WM_TIMER >= lo && WM_TIMER <= hi)) {
+    const uint32_t now = Now();
+    for (auto& t : s.timers) {
+      if (t.task != task || static_cast<int32_t>(now - t.due) < 0) continue;
+      if (filter && (!t.window || !IsDescendant(filter, t.window))) continue;
+      out = Make(t.window, WM_TIMER, static_cast<WPARAM>(t.id), reinterpret_cast<LPARAM>(t.proc));
+      if (remove) t.due = now + t.elapse;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Asks every input source once; the best answer wins.
+plat::SourceResult AskSources(uint32_t maxWaitMs)
+{
+  bool waiting = false;
+  auto copy = Sources();
+  for (auto& e : copy) {
+    const auto r = e.source(maxWaitMs);
+    if (r == plat::SourceResult::Queued) return r;
+    if (r == plat::SourceResult::Waiting) waiting = true;
+  }
+  return waiting ? plat::SourceResult::Waiting : plat::SourceResult::Done;
+}
+
+// Waits until the queue may hold something: input from a source, a timer coming due, a clock step.
+void WaitForSomething()
+{
+  auto& s = S();
+  Task* task = s.current;
+  if (!s.systemQueue.empty() || !task->posted.empty()) return;
+  const auto due = NextTimerDue(task);
+  uint32_t wait = 100;
+  if (due) {
+    const int32_t left = static_cast<int32_t>(*due - Now());
+    wait = left > 0 ? static_cast<uint32_t>(left) : 0;
+  }
+  const auto r = AskSources(std::min<uint32_t>(wait, 100));
+  if (r == plat::SourceResult::Queued) return;
+  if (due) {
+    if (!plat::AdvanceVirtualClockWhenIdle(*due))
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint32_t>(wait, r == plat::SourceResult::Waiting ? 0u : 20u)));
+    return;
+  }
+  if (r == plat::SourceResult::Done) throw plat::InputExhausted{};
+}
+
+void DisplayInput(const plat::display::InputEvent& e)
+{
+  using K = plat::display::InputKind;
+  switch (e.kind) {
+  case K::KeyDown: plat::PostKeyEvent(e.virtualKey, true); break;
+  case K::KeyUp: plat::PostKeyEvent(e.virtualKey, false); break;
+  case K::MouseMove: plat::PostMouseMove(e.point.x, e.point.y); break;
+  case K::ButtonDown:
+  case K::DoubleClick:
+    plat::PostMouseButton(e.point.x, e.point.y, true, e.button == plat::display::MouseButton::Right);
+    break;
+  case K::ButtonUp: plat::PostMouseButton(e.point.x, e.point.y, false, e.button == plat::display::MouseButton::Right); break;
+  case K::Char:   // characters come from the key events through TranslateMessage
+  case K::Quit: break;
+  }
+}
+
+// The display as an input source: SDL delivers a person's input; headless never does.
+plat::SourceResult DisplaySource(uint32_t maxWaitMs)
+{
+  if (plat::display::Current() != plat::display::Backend::Sdl) return plat::SourceResult::Done;
+  plat::display::SetInputCallback(DisplayInput);
+  plat::display::PumpEvents(static_cast<int>(maxWaitMs));
+  return plat::SystemQueueEmpty() ? plat::SourceResult::Waiting : plat::SourceResult::Queued;
+}
+
+struct DisplaySourceInstaller {
+  DisplaySourceInstaller() { plat::AddInputSource(DisplaySource); }
+} g_displaySource;
+
+}  // namespace
+
+LRESULT SendMsg(Window* w, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (!w || !w->proc) return 0;
+  Spy(w, message, wParam, lParam, false);
+  Task* task = S().current;
+  ++task->sendDepth;
+  struct Leave {
+    Task* t;
+    ~Leave() { --t->sendDepth; }
+  } leave{task};
+  return w->proc(H(w), message, wParam, lParam);
+}
+
+void PostMsg(Window* w, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  Task* task = w ? w->task : S().current;
+  task->posted.push_back(Make(w, message, wParam, lParam));
+}
+
+void NotifyParent(Window* control, WORD code)
+{
+  if (!control || !control->parent) return;
+  SendMsg(control->parent, WM_COMMAND, control->id, MAKELPARAM(control->handle, code));
+}
+
+void ModalLoop(const std::function<bool()>& done, const std::function<bool(MSG&)>& filter)
+{
+  MSG msg{};
+  while (!done()) {
+    if (!GetMessage(&msg, nullptr, 0, 0)) {
+      // WM_QUIT ends the loop and is posted again for the outer loop.
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
+    if (filter && filter(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+}
+
+}  // namespace user
+
+namespace plat {
+
+void PostKeyEvent(int virtualKey, bool down)
+{
+  user::InputEvent e;
+  e.kind = down ? user::InputEvent::Kind::KeyDown : user::InputEvent::Kind::KeyUp;
+  e.vk = virtualKey;
+  user::S().systemQueue.push_back(e);
+}
+
+void PostMouseButton(int x, int y, bool down, bool rightButton)
+{
+  using K = user::InputEvent::Kind;
+  user::InputEvent e;
+  e.kind = rightButton ? (down ? K::RightDown : K::RightUp) : (down ? K::MouseDown : K::MouseUp);
+  e.x = x;
+  e.y = y;
+  user::S().systemQueue.push_back(e);
+}
+
+void PostMouseMove(int x, int y)
+{
+  user::InputEvent e;
+  e.kind = user::InputEvent::Kind::MouseMove;
+  e.x = x;
+  e.y = y;
+  user::S().systemQueue.push_back(e);
+}
+
+bool SystemQueueEmpty() { return user::S().systemQueue.empty(); }
+
+int AddInputSource(InputSource source)
+{
+  const int id = user::g_nextSource++;
+  user::Sources().push_back({id, std::move(source)});
+  return id;
+}
+
+void RemoveInputSource(int id) { std::erase_if(user::Sources(), [id](const auto& e) { return e.id == id; }); }
+
+int AddMessageSpy(MessageSpy spy)
+{
+  const int id = user::g_nextSpy++;
+  user::Spies().push_back({id, std::move(spy)});
+  return id;
+}
+
+void RemoveMessageSpy(int id) { std::erase_if(user::Spies(), [id](const auto& e) { return e.id == id; }); }
+
+}  // namespace plat
+
+using namespace user;
+
+// PostMessage (USER): a null window posts to the current task's queue.
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  Window* w = nullptr;
+  if (hwnd) {
+    w = W(hwnd);
+    if (!w) return FALSE;
+  }
+  PostMsg(w, message, wParam, lParam);
+  return TRUE;
+}
+
+BOOL PostAppMessage(HTASK task, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  (void)task;
+  PostMsg(nullptr, message, wParam, lParam);
+  return TRUE;
+}
+
+// SendMessage (USER): the window procedure runs at once and its answer comes back.
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  Window* w = W(hwnd);
+  if (!w) return 0;
+  return SendMsg(w, message, wParam, lParam);
+}
+
+BOOL InSendMessage() { return FALSE; }
+BOOL ReplyMessage(LRESULT) { return FALSE; }
+
+// PeekMessage (USER): FALSE at once when nothing matches; input sources are asked without waiting.
+BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove)
+{
+  if (!msg) return FALSE;
+  Window* filter = hwnd ? W(hwnd) : nullptr;
+  if (hwnd && !filter) return FALSE;
+  const bool rm = (remove & PM_REMOVE) != 0;
+  Task* task = CurrentTask();
+  if (Look(*msg, filter, filterMin, filterMax, rm)) {
+    task->last = *msg;
+    return TRUE;
+  }
+  if (AskSources(0) == plat::SourceResult::Queued && Look(*msg, filter, filterMin, filterMax, rm)) {
+    task->last = *msg;
+    return TRUE;
+  }
+  // Nothing to do: the task yields, and an idle session's virtual clock moves on.
+  plat::AdvanceVirtualClockWhenIdle(NextTimerDue(task));
+  return FALSE;
+}
+
+// GetMessage (USER): waits for a message; FALSE for WM_QUIT.
+BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
+{
+  if (!msg) return FALSE;
+  Window* filter = hwnd ? W(hwnd) : nullptr;
+  Task* task = CurrentTask();
+  for (;;) {
+    if (hwnd && !W(hwnd)) filter = nullptr;
+    if (Look(*msg, filter, filterMin, filterMax, true)) {
+      task->last = *msg;
+      return msg->message == WM_QUIT ? FALSE : TRUE;
+    }
+    WaitForSomething();
+  }
+}
+
+void WaitMessage()
+{
+  MSG m{};
+  Task* task = CurrentTask();
+  while (!Look(m, nullptr, 0, 0, false)) WaitForSomething();
+  (void)task;
+}
+
+// TranslateMessage (USER): WM_KEYDOWN posts WM_CHAR, WM_SYSKEYDOWN posts WM_SYSCHAR, for keys that give a
+// character.
+BOOL TranslateMessage(const MSG* msg)
+{
+  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+  auto& s = S();
+  const bool shift = (s.keyState[VK_SHIFT] & 0x80) != 0;
+  const bool ctrl = (s.keyState[VK_CONTROL] & 0x80) != 0;
+  int ch = CharOfKey(msg->wParam, shift != ((s.keyState[VK_CAPITAL] & 1) && msg->wParam >= 'A' && msg->wParam <= 'Z'));
+  if (ctrl && msg->wParam >= 'A' && msg->wParam <= 'Z') ch = msg->wParam - 'A' + 1;
+  if (!ch) return FALSE;
+  Window* w = W(msg->hwnd);
+  if (!w) return FALSE;
+  MSG m = *msg;
+  m.message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  m.wParam = static_cast<WPARAM>(ch);
+  w->task->posted.push_front(m);
+  return TRUE;
+}
+
+// DispatchMessage (USER): WM_TIMER with a procedure calls it; WM_PAINT that is not validated is validated
+// by DefWindowProc's BeginPaint, so an unhandled WM_PAINT does not come back for ever.
+LRESULT DispatchMessage(const MSG* msg)
+{
+  if (!msg) return 0;
+  Window* w = W(msg->hwnd);
+  if (msg->message == WM_TIMER && msg->lParam) {
+    auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+    proc(msg->hwnd, WM_TIMER, msg->wParam, Now());
+    return 0;
+  }
+  if (!w || !w->proc) return 0;
+  const WORD h = w->handle;
+  Spy(w, msg->message, msg->wParam, msg->lParam, true);
+  const LRESULT r = w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  if (msg->message == WM_PAINT) {
+    if (Window* still = W(HWND_FROM_WORD(h)); still && (!RectEmpty(still->update) || still->frameDirty)) {
+      // The procedure did not paint: the area counts as painted anyway (the frame is drawn).
+      PaintNonClient(still);
+      still->update = RECT{};
+      still->erase = false;
+    }
+  }
+  return r;
+}
+
+void PostQuitMessage(int exitCode)
+{
+  Task* task = CurrentTask();
+  task->quit = true;
+  task->quitCode = exitCode;
+}
+
+LONG GetMessageTime() { return static_cast<LONG>(CurrentTask()->last.time); }
+
+DWORD GetMessagePos()
+{
+  const POINT p = CurrentTask()->last.pt;
+  return static_cast<DWORD>(MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+}
+
+// SetTimer (USER): WM_TIMER every `elapse` ms of the session clock; returns the timer's id.
+UINT SetTimer(HWND hwnd, UINT idEvent, UINT elapse, TIMERPROC timerFunc)
+{
+  auto& s = S();
+  Window* w = nullptr;
+  if (hwnd) {
+    w = W(hwnd);
+    if (!w) return 0;
+  }
+  if (!w) idEvent = static_cast<UINT>(s.nextTimerId++);
+  for (auto& t : s.timers) {
+    if (t.window == w && t.id == idEvent && w) {
+      t.elapse = elapse;
+      t.proc = timerFunc;
+      t.due = Now() + elapse;
+      return idEvent ? idEvent : 1;
+    }
+  }
+  Timer t;
+  t.window = w;
+  t.id = idEvent;
+  t.elapse = std::max<UINT>(elapse, 1);
+  t.proc = timerFunc;
+  t.due = Now() + t.elapse;
+  t.task = s.current;
+  s.timers.push_back(t);
+  return idEvent ? idEvent : 1;
+}
+
+BOOL KillTimer(HWND hwnd, UINT idEvent)
+{
+  auto& s = S();
+  Window* w = hwnd ? W(hwnd) : nullptr;
+  if (hwnd && !w) return FALSE;
+  const auto before = s.timers.size();
+  std::erase_if(s.timers, [&](const Timer& t) { return t.window == w && t.id == idEvent; });
+  // A WM_TIMER already in the queue of that timer is not delivered any more.
+  return before != s.timers.size() ? TRUE : FALSE;
+}
+
+int GetKeyState(int virtKey)
+{
+  const uint8_t v = S().keyState[virtKey & 0xFF];
+  return static_cast<int16_t>(((v & 0x80) ? 0xFF80 : 0) | (v & 1));
+}
+
+int GetAsyncKeyState(int virtKey) { return (S().keyState[virtKey & 0xFF] & 0x80) ? static_cast<int16_t>(0x8000) : 0; }

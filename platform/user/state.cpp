@@ -1,0 +1,98 @@
+// USER's per-session state, handle tables and the rectangle arithmetic the window manager uses.
+#include <memory>
+
+#include "plat/input.h"
+#include "plat/session.h"
+#include "user_internal.h"
+
+namespace user {
+
+namespace {
+plat::Session* g_owner = nullptr;
+std::unique_ptr<State> g_state;
+
+void Create()
+{
+  g_state = std::make_unique<State>();
+  g_owner = plat::CurrentSession();
+  auto task = std::make_unique<Task>();
+  g_state->current = task.get();
+  g_state->tasks.push_back(std::move(task));
+  RegisterSystemClasses();
+  // The desktop: the parent of every top-level window, covering the screen.
+  auto desktop = std::make_unique<Window>();
+  desktop->handle = g_state->nextHandle++;
+  desktop->cls = FindClass("#32769", nullptr);
+  desktop->proc = desktop->cls ? desktop->cls->proc : nullptr;
+  desktop->style = WS_VISIBLE | WS_CLIPCHILDREN;
+  int w = 640, h = 480;
+  if (plat::CurrentSession()) {
+    w = plat::CurrentSettings().screen.width;
+    h = plat::CurrentSettings().screen.height;
+  }
+  desktop->rect = MakeRect(0, 0, w, h);
+  desktop->created = true;
+  desktop->task = g_state->current;
+  g_state->desktop = desktop.get();
+  g_state->windows.emplace(desktop->handle, std::move(desktop));
+}
+}  // namespace
+
+State& S()
+{
+  if (!g_state || g_owner != plat::CurrentSession()) {
+    g_state.reset();
+    Create();
+  }
+  return *g_state;
+}
+
+bool HaveState() { return g_state && g_owner == plat::CurrentSession(); }
+
+Window* W(HWND hwnd)
+{
+  const auto value = reinterpret_cast<uintptr_t>(hwnd);
+  if (value == 0 || value > 0xFFFF) return nullptr;
+  auto& s = S();
+  auto it = s.windows.find(static_cast<WORD>(value));
+  if (it == s.windows.end()) return nullptr;
+  return it->second.get();
+}
+
+Task* CurrentTask() { return S().current; }
+
+uint32_t Now() { return plat::CurrentSession() ? plat::SessionMilliseconds() : 0; }
+
+std::vector<RECT> Subtract(const RECT& r, const RECT& hole)
+{
+  const RECT cut = Intersect(r, hole);
+  if (RectEmpty(cut)) return RectEmpty(r) ? std::vector<RECT>{} : std::vector<RECT>{r};
+  std::vector<RECT> out;
+  if (cut.top > r.top) out.push_back(MakeRect(r.left, r.top, r.right, cut.top));
+  if (cut.bottom < r.bottom) out.push_back(MakeRect(r.left, cut.bottom, r.right, r.bottom));
+  if (cut.left > r.left) out.push_back(MakeRect(r.left, cut.top, cut.left, cut.bottom));
+  if (cut.right < r.right) out.push_back(MakeRect(cut.right, cut.top, r.right, cut.bottom));
+  return out;
+}
+
+std::vector<RECT> Subtract(const std::vector<RECT>& rs, const RECT& hole)
+{
+  std::vector<RECT> out;
+  for (const auto& r : rs) {
+    auto parts = Subtract(r, hole);
+    out.insert(out.end(), parts.begin(), parts.end());
+  }
+  return out;
+}
+
+}  // namespace user
+
+namespace plat {
+
+void EndUserSession()
+{
+  user::g_state.reset();
+  user::g_owner = nullptr;
+}
+
+}  // namespace plat
