@@ -1,0 +1,170 @@
+// The framework's state: application registry, per-task state and handle maps.
+#include "state.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "plat/module.h"
+
+namespace afx::detail {
+
+TaskState& Task()
+{
+  thread_local TaskState state;
+  return state;
+}
+
+namespace {
+
+struct AppRecord {
+  CWinApp* app;
+  AppRole role;
+};
+
+struct AppRegistry {
+  std::mutex mutex;
+  std::vector<AppRecord> apps;   // in order of construction
+};
+
+AppRegistry& Apps()
+{
+  static AppRegistry registry;
+  return registry;
+}
+
+}  // namespace
+
+void RegisterApp(CWinApp* app)
+{
+  AppRegistry& r = Apps();
+  std::lock_guard lock(r.mutex);
+  r.apps.push_back({app, AppRole::Free});
+}
+
+void UnregisterApp(CWinApp* app)
+{
+  AppRegistry& r = Apps();
+  std::lock_guard lock(r.mutex);
+  std::erase_if(r.apps, [app](const AppRecord& record) { return record.app == app; });
+}
+
+CWinApp* FindFreeApp(HINSTANCE hInstance)
+{
+  AppRegistry& r = Apps();
+  std::lock_guard lock(r.mutex);
+  CWinApp* newestFree = nullptr;
+  for (auto it = r.apps.rbegin(); it != r.apps.rend(); ++it) {
+    if (it->role != AppRole::Free) {
+      continue;
+    }
+    // A statically constructed application object lies in the module that defines it.
+    if (hInstance != nullptr && plat::ModuleFromAddress(it->app) == hInstance) {
+      return it->app;
+    }
+    if (newestFree == nullptr) {
+      newestFree = it->app;
+    }
+  }
+  return newestFree;
+}
+
+void SetAppRole(CWinApp* app, AppRole role)
+{
+  AppRegistry& r = Apps();
+  std::lock_guard lock(r.mutex);
+  for (AppRecord& record : r.apps) {
+    if (record.app == app) {
+      record.role = role;
+    }
+  }
+}
+
+CWinApp* FindLibraryApp(HINSTANCE hInstance)
+{
+  AppRegistry& r = Apps();
+  std::lock_guard lock(r.mutex);
+  for (const AppRecord& record : r.apps) {
+    if (record.role == AppRole::Library && record.app->m_hInstance == hInstance) {
+      return record.app;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<HINSTANCE> LibraryInstances()
+{
+  AppRegistry& r = Apps();
+  std::lock_guard lock(r.mutex);
+  std::vector<HINSTANCE> result;
+  for (auto it = r.apps.rbegin(); it != r.apps.rend(); ++it) {
+    if (it->role == AppRole::Library && it->app->m_hInstance != nullptr) {
+      result.push_back(it->app->m_hInstance);
+    }
+  }
+  return result;
+}
+
+CWinApp* NewestApp()
+{
+  AppRegistry& r = Apps();
+  std::lock_guard lock(r.mutex);
+  return r.apps.empty() ? nullptr : r.apps.back().app;
+}
+
+HandleMap<HWND, CWnd>& Windows()
+{
+  static HandleMap<HWND, CWnd> map;
+  return map;
+}
+
+std::unordered_map<HWND, WNDPROC>& SuperProcs()
+{
+  static std::unordered_map<HWND, WNDPROC> procs;
+  return procs;
+}
+
+HandleMap<HDC, CDC>& DeviceContexts()
+{
+  static HandleMap<HDC, CDC> map;
+  return map;
+}
+
+HandleMap<HGDIOBJ, CGdiObject>& GdiObjects()
+{
+  static HandleMap<HGDIOBJ, CGdiObject> map;
+  return map;
+}
+
+HandleMap<HGDIOBJ, CPen>& TempPens()
+{
+  static HandleMap<HGDIOBJ, CPen> map;
+  return map;
+}
+
+HandleMap<HGDIOBJ, CBrush>& TempBrushes()
+{
+  static HandleMap<HGDIOBJ, CBrush> map;
+  return map;
+}
+
+HandleMap<HGDIOBJ, CFont>& TempFonts()
+{
+  static HandleMap<HGDIOBJ, CFont> map;
+  return map;
+}
+
+HandleMap<HGDIOBJ, CBitmap>& TempBitmaps()
+{
+  static HandleMap<HGDIOBJ, CBitmap> map;
+  return map;
+}
+
+HINSTANCE ClassInstance()
+{
+  if (CWinApp* app = Task().app; app != nullptr && app->m_hInstance != nullptr) {
+    return app->m_hInstance;
+  }
+  return plat::ThisModule();
+}
+
+}  // namespace afx::detail
