@@ -270,6 +270,25 @@ void MenuClickBar(Window* w, POINT screen);
 int MenuBarHeight(const Window* w);
 void DestroyMenusOf(Window* w);
 
+// Dialogs (dialog.cpp).
+struct DialogData : ControlData {
+  HFONT font = nullptr;
+  bool ownFont = false;
+  BaseUnits units;
+  bool ended = false;
+  int result = 0;
+  bool modal = false;
+  bool messageBox = false;
+  WORD savedFocus = 0;
+  WORD defId = 0;          // the default push button's id (0: none set by DM_SETDEFID)
+};
+DialogData* Dialog(Window* w);
+// The focus moved to `control` inside a dialog: the default push button follows it.
+void DialogFocusChanged(Window* control);
+// Clicks a button as the keyboard does (BN_CLICKED, checking check boxes and radio buttons).
+void ClickButton(Window* button);
+bool IsPushButton(Window* w);
+
 // Message boxes and dialogs read back by playback.
 bool IsMessageBox(const Window* w);
 bool IsDialog(const Window* w);

@@ -194,6 +194,7 @@ void SetFocusTo(Window* w)
   s.focus = w;
   if (old && Alive(oldH)) SendMsg(old, WM_KILLFOCUS, newH, 0);
   if (w && Alive(newH) && s.focus == w) SendMsg(w, WM_SETFOCUS, oldH, 0);
+  if (w && Alive(newH) && s.focus == w) DialogFocusChanged(w);
 }
 
 void DestroyWindowTree(Window* w)
@@ -396,7 +397,7 @@ BOOL DestroyWindow(HWND hwnd)
   return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) { return W(hwnd) && !W(hwnd)->destroying ? TRUE : (W(hwnd) ? TRUE : FALSE); }
+BOOL IsWindow(HWND hwnd) { return W(hwnd) ? TRUE : FALSE; }
 
 BOOL IsWindowVisible(HWND hwnd)
 {

@@ -1,0 +1,888 @@
+// The dialog manager: dialogs built from DIALOG templates in dialog units, modeless and modal dialogs,
+// the default dialog procedure, and keyboard navigation (IsDialogMessage).
+#include <cstring>
+#include <span>
+#include <strings.h>
+
+#include "plat/module.h"
+#include "user_internal.h"
+
+namespace user {
+
+namespace {
+
+// Extra bytes of the dialog class: DWL_MSGRESULT, DWL_DLGPROC, DWL_USER.
+constexpr int kDlgProcOffset = DWL_DLGPROC;
+
+struct ItemTemplate {
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  int x = 0, y = 0, cx = 0, cy = 0;
+  WORD id = 0;
+  std::string className;
+  std::string text;
+  bool textIsOrdinal = false;
+  WORD textOrdinal = 0;
+  std::vector<uint8_t> data;
+};
+
+struct DialogTemplate {
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  int x = 0, y = 0, cx = 0, cy = 0;
+  std::string menu;
+  WORD menuOrdinal = 0;
+  std::string className;
+  std::string caption;
+  int pointSize = 0;
+  int weight = 0;
+  bool italic = false;
+  std::string face;
+  std::vector<ItemTemplate> items;
+};
+
+// A bounded reader of a template's words; any read past the end marks it failed.
+class Reader {
+public:
+  explicit Reader(std::span<const uint8_t> bytes) : m_bytes(bytes) {}
+  bool ok() const { return m_ok; }
+  size_t pos() const { return m_pos; }
+  WORD word()
+  {
+    if (m_pos + 2 > m_bytes.size()) {
+      m_ok = false;
+      return 0;
+    }
+    const WORD v = static_cast<WORD>(m_bytes[m_pos] | (m_bytes[m_pos + 1] << 8));
+    m_pos += 2;
+    return v;
+  }
+  DWORD dword()
+  {
+    const DWORD lo = word();
+    const DWORD hi = word();
+    return lo | (hi << 16);
+  }
+  uint8_t byte()
+  {
+    if (m_pos + 1 > m_bytes.size()) {
+      m_ok = false;
+      return 0;
+    }
+    return m_bytes[m_pos++];
+  }
+  // A NUL-ended UTF-16 string as ANSI text (characters beyond Latin-1 become '?').
+  std::string string()
+  {
+    std::string out;
+    for (;;) {
+      const WORD c = word();
+      if (!m_ok || c == 0) break;
+      if (out.size() < 1024) out.push_back(c < 256 ? static_cast<char>(c) : '?');
+    }
+    return out;
+  }
+  // A name or ordinal field: 0 = none, 0xFFFF then an ordinal, else a string.
+  std::string nameOrOrdinal(WORD& ordinal)
+  {
+    ordinal = 0;
+    if (m_pos + 2 > m_bytes.size()) {
+      m_ok = false;
+      return {};
+    }
+    const WORD first = static_cast<WORD>(m_bytes[m_pos] | (m_bytes[m_pos + 1] << 8));
+    if (first == 0) {
+      m_pos += 2;
+      return {};
+    }
+    if (first == 0xFFFF) {
+      m_pos += 2;
+      ordinal = word();
+      return {};
+    }
+    return string();
+  }
+  void align4() { m_pos = (m_pos + 3) & ~static_cast<size_t>(3); }
+  std::vector<uint8_t> bytes(size_t n)
+  {
+    if (m_pos + n > m_bytes.size()) {
+      m_ok = false;
+      return {};
+    }
+    std::vector<uint8_t> v(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_pos), m_bytes.begin() + static_cast<std::ptrdiff_t>(m_pos + n));
+    m_pos += n;
+    return v;
+  }
+
+private:
+  std::span<const uint8_t> m_bytes;
+  size_t m_pos = 0;
+  bool m_ok = true;
+};
+
+const char* PredefinedClass(WORD atom)
+{
+  switch (atom) {
+  case 0x80: return "BUTTON";
+  case 0x81: return "EDIT";
+  case 0x82: return "STATIC";
+  case 0x83: return "LISTBOX";
+  case 0x84: return "SCROLLBAR";
+  case 0x85: return "COMBOBOX";
+  default: return "STATIC";
+  }
+}
+
+std::optional<DialogTemplate> ParseTemplate(std::span<const uint8_t> bytes)
+{
+  Reader r(bytes);
+  DialogTemplate t;
+  const WORD ver = r.word();
+  const WORD sig = r.word();
+  const bool ex = ver == 1 && sig == 0xFFFF;
+  if (ex) {
+    r.dword();   // help id
+    t.exStyle = r.dword();
+    t.style = r.dword();
+  } else {
+    t.style = static_cast<DWORD>(ver) | (static_cast<DWORD>(sig) << 16);
+    t.exStyle = r.dword();
+  }
+  const WORD count = r.word();
+  t.x = static_cast<int16_t>(r.word());
+  t.y = static_cast<int16_t>(r.word());
+  t.cx = static_cast<int16_t>(r.word());
+  t.cy = static_cast<int16_t>(r.word());
+  t.menu = r.nameOrOrdinal(t.menuOrdinal);
+  WORD classOrdinal = 0;
+  t.className = r.nameOrOrdinal(classOrdinal);
+  t.caption = r.string();
+  if (t.style & DS_SETFONT) {
+    t.pointSize = r.word();
+    if (ex) {
+      t.weight = r.word();
+      t.italic = r.byte() != 0;
+      r.byte();   // character set
+    }
+    t.face = r.string();
+  }
+  if (!r.ok()) return std::nullopt;
+  for (WORD i = 0; i < count; ++i) {
+    r.align4();
+    ItemTemplate it;
+    if (ex) {
+      r.dword();   // help id
+      it.exStyle = r.dword();
+      it.style = r.dword();
+    } else {
+      it.style = r.dword();
+      it.exStyle = r.dword();
+    }
+    it.x = static_cast<int16_t>(r.word());
+    it.y = static_cast<int16_t>(r.word());
+    it.cx = static_cast<int16_t>(r.word());
+    it.cy = static_cast<int16_t>(r.word());
+    it.id = ex ? static_cast<WORD>(r.dword()) : r.word();
+    WORD cls = 0;
+    it.className = r.nameOrOrdinal(cls);
+    if (it.className.empty()) it.className = PredefinedClass(cls);
+    it.text = r.nameOrOrdinal(it.textOrdinal);
+    it.textIsOrdinal = it.text.empty() && it.textOrdinal != 0;
+    const WORD extra = r.word();
+    if (extra) it.data = r.bytes(extra);
+    if (!r.ok()) return std::nullopt;
+    t.items.push_back(std::move(it));
+  }
+  return t;
+}
+
+std::optional<DialogTemplate> TemplateFromResource(HINSTANCE instance, LPCSTR name)
+{
+  auto bytes = plat::ResourceBytes(instance, name, RT_DIALOG);
+  if (bytes.empty()) return std::nullopt;
+  return ParseTemplate(bytes);
+}
+
+BaseUnits UnitsOfFont(HFONT font)
+{
+  BaseUnits u;
+  HDC dc = GetDC(nullptr);
+  if (!dc) return u;
+  HGDIOBJ old = font ? SelectObject(dc, reinterpret_cast<HGDIOBJ>(font)) : nullptr;
+  TEXTMETRIC tm{};
+  if (GetTextMetrics(dc, &tm) && tm.tmAveCharWidth > 0 && tm.tmHeight > 0) {
+    u.x = tm.tmAveCharWidth;
+    u.y = tm.tmHeight;
+  }
+  if (old) SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return u;
+}
+
+// Window size for a client area of the given size with the dialog's frame and caption.
+SIZE WindowSizeFor(DWORD style, DWORD exStyle, int cx, int cy, bool hasMenu)
+{
+  Window probe;
+  probe.style = style;
+  probe.exStyle = exStyle;
+  probe.rect = MakeRect(0, 0, 1000, 1000);
+  const RECT c = ClientInWindow(&probe);
+  int extraTop = hasMenu ? GetSystemMetrics(SM_CYMENU) + 1 : 0;
+  return SIZE{static_cast<int16_t>(cx + 1000 - Width(c)), static_cast<int16_t>(cy + 1000 - Height(c) + extraTop)};
+}
+
+bool Navigable(const Window* c) { return (c->style & WS_VISIBLE) && !(c->style & WS_DISABLED); }
+
+struct PendingDialog {
+  DLGPROC proc = nullptr;
+  HFONT font = nullptr;
+  bool ownFont = false;
+  BaseUnits units;
+  bool modal = false;
+  bool set = false;
+} g_pending;
+
+void SetPendingDialog(DLGPROC proc, HFONT font, bool ownFont, BaseUnits units, bool modal)
+{
+  g_pending = PendingDialog{proc, font, ownFont, units, modal, true};
+}
+
+void ClearPendingDialog() { g_pending = PendingDialog{}; }
+
+HWND CreateFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND ownerHandle, DLGPROC proc, LPARAM param,
+                        bool modal)
+{
+  Window* owner = W(ownerHandle);
+  // The font first: it sets the dialog units.
+  HFONT font = nullptr;
+  bool ownFont = false;
+  if ((t.style & DS_SETFONT) && !t.face.empty()) {
+    HDC dc = GetDC(nullptr);
+    const int logY = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+    if (dc) ReleaseDC(nullptr, dc);
+    font = CreateFont(-MulDiv(t.pointSize, logY > 0 ? logY : 96, 72), 0, 0, 0, t.weight ? t.weight : FW_BOLD, t.italic, 0, 0,
+                      ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS, t.face.c_str());
+    ownFont = font != nullptr;
+  }
+  const BaseUnits u = UnitsOfFont(font);
+  auto px = [&](int v) { return MulDiv(v, u.x, 4); };
+  auto py = [&](int v) { return MulDiv(v, u.y, 8); };
+
+  HMENU menu = nullptr;
+  if (!t.menu.empty()) menu = LoadMenu(instance, t.menu.c_str());
+  else if (t.menuOrdinal) menu = LoadMenu(instance, MAKEINTRESOURCE(t.menuOrdinal));
+
+  DWORD style = t.style & ~WS_VISIBLE;
+  DWORD exStyle = t.exStyle;
+  if (t.style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
+  const SIZE size = WindowSizeFor(style, exStyle, px(t.cx), py(t.cy), menu != nullptr);
+  int x = px(t.x), y = py(t.y);
+  if (owner && !(t.style & DS_ABSALIGN) && !(t.style & WS_CHILD)) {
+    POINT o{0, 0};
+    ClientToScreen(H(owner), &o);
+    x += o.x;
+    y += o.y;
+  }
+  const std::string cls = t.className.empty() ? std::string("#32770") : t.className;
+  // The dialog class procedure takes these at WM_NCCREATE, so the data is in place before the first
+  // message reaches the dialog procedure.
+  SetPendingDialog(proc, font, ownFont, u, modal);
+  HWND dlg = CreateWindowEx(exStyle, cls.c_str(), t.caption.c_str(), style, x, y, size.cx, size.cy,
+                            (t.style & WS_CHILD) ? ownerHandle : (owner ? H(TopLevelOf(owner)) : nullptr),
+                            (t.style & WS_CHILD) ? nullptr : menu, instance, nullptr);
+  ClearPendingDialog();
+  if (!dlg) {
+    if (ownFont) DeleteObject(reinterpret_cast<HGDIOBJ>(font));
+    return nullptr;
+  }
+  const WORD dh = WORD_FROM_HWND(dlg);
+  if (font) SendMessage(dlg, WM_SETFONT, static_cast<WPARAM>(reinterpret_cast<uintptr_t>(font)), FALSE);
+
+  for (const auto& it : t.items) {
+    if (!W(dlg)) return nullptr;
+    std::string text = it.text;
+    if (it.textIsOrdinal) text = "#" + std::to_string(it.textOrdinal);
+    DWORD cstyle = (it.style | WS_CHILD) & ~WS_POPUP;
+    const void* cdata = it.data.empty() ? nullptr : it.data.data();
+    HWND c = CreateWindowEx(it.exStyle | WS_EX_NOPARENTNOTIFY, it.className.c_str(), text.c_str(), cstyle, px(it.x),
+                            py(it.y), px(it.cx), py(it.cy), dlg,
+                            reinterpret_cast<HMENU>(static_cast<uintptr_t>(it.id)), instance,
+                            const_cast<void*>(cdata));
+    if (!c) continue;   // a control of an unknown class is left out, as Windows does for a failed control
+    if (font) SendMessage(c, WM_SETFONT, static_cast<WPARAM>(reinterpret_cast<uintptr_t>(font)), FALSE);
+    if ((cstyle & 0x0F) == BS_DEFPUSHBUTTON && lstrcmpi(it.className.c_str(), "BUTTON") == 0) {
+      if (auto* d = Dialog(W(dlg)); d && !d->defId) d->defId = it.id;
+    }
+  }
+  Window* dw = W(dlg);
+  if (!dw) return nullptr;
+  HWND first = GetNextDlgTabItem(dlg, nullptr, FALSE);
+  if (SendMessage(dlg, WM_INITDIALOG, WORD_FROM_HWND(first), param)) {
+    // TRUE: the focus goes to the first control with a tab stop.
+    if (first && W(first)) {
+      if (auto* d = Dialog(dw)) d->savedFocus = WORD_FROM_HWND(first);
+      if (t.style & WS_VISIBLE) SetFocusTo(W(first));
+    }
+  }
+  if (!W(HWND_FROM_WORD(dh))) return nullptr;
+  if ((t.style & WS_VISIBLE) && !modal) {
+    ShowWindow(dlg, SW_SHOWNORMAL);
+    UpdateWindow(dlg);
+  }
+  return W(HWND_FROM_WORD(dh)) ? dlg : nullptr;
+}
+
+Window* FirstTabStop(Window* dlg)
+{
+  for (Window* c : dlg->children)
+    if ((c->style & WS_TABSTOP) && Navigable(c)) return c;
+  return nullptr;
+}
+
+void SetDlgFocus(Window* dlg, Window* c)
+{
+  if (!c) return;
+  // Edit controls select their whole text when tabbed into.
+  const WORD code = GetDialogCode(c, nullptr);
+  SetFocusTo(c);
+  if (code & DLGC_HASSETSEL) SendMsg(c, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+  if (auto* d = Dialog(dlg)) d->savedFocus = c->handle;
+}
+
+// The control a mnemonic letter names: the first control after the focus whose text has "&letter"; a
+// static text's mnemonic moves to the control after it.
+Window* MnemonicTarget(Window* dlg, Window* from, int ch)
+{
+  const int up = (ch >= 'a' && ch <= 'z') ? ch - 32 : ch;
+  auto& kids = dlg->children;
+  if (kids.empty()) return nullptr;
+  size_t start = 0;
+  if (from) {
+    auto it = std::find(kids.begin(), kids.end(), from);
+    if (it != kids.end()) start = static_cast<size_t>(it - kids.begin()) + 1;
+  }
+  for (size_t n = 0; n < kids.size(); ++n) {
+    Window* c = kids[(start + n) % kids.size()];
+    if (!Navigable(c)) continue;
+    const WORD code = GetDialogCode(c, nullptr);
+    if ((code & DLGC_STATIC) && (c->style & SS_NOPREFIX) && !(code & DLGC_BUTTON)) continue;
+    if (MnemonicOf(c->text) != up) continue;
+    if (code & DLGC_STATIC) {
+      // The next control that can take the focus.
+      auto it = std::find(kids.begin(), kids.end(), c);
+      for (++it; it != kids.end(); ++it)
+        if (Navigable(*it) && !(GetDialogCode(*it, nullptr) & DLGC_STATIC)) return *it;
+      return nullptr;
+    }
+    return c;
+  }
+  return nullptr;
+}
+
+bool HandleMnemonic(Window* dlg, Window* focus, int ch)
+{
+  Window* c = MnemonicTarget(dlg, focus, ch);
+  if (!c) return false;
+  const WORD code = GetDialogCode(c, nullptr);
+  if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
+    ClickButton(c);
+  } else if (code & DLGC_BUTTON) {
+    SetDlgFocus(dlg, c);
+    ClickButton(c);
+  } else {
+    SetDlgFocus(dlg, c);
+  }
+  return true;
+}
+
+LRESULT DefaultDialog(Window* w, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  HWND hwnd = H(w);
+  DialogData* d = Dialog(w);
+  switch (message) {
+  case WM_ERASEBKGND: {
+    HDC dc = reinterpret_cast<HDC>(static_cast<uintptr_t>(wParam));
+    auto brush = reinterpret_cast<HBRUSH>(SendMsg(w, WM_CTLCOLOR, wParam, MAKELPARAM(w->handle, CTLCOLOR_DLG)));
+    if (!brush) brush = SysBrush(COLOR_WINDOW);
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    FillRect(dc, &r, brush);
+    return 1;
+  }
+  case WM_ACTIVATE:
+    if (LOWORD(wParam) == WA_INACTIVE) {
+      if (d && S().focus && IsDescendant(w, S().focus) && S().focus != w) d->savedFocus = S().focus->handle;
+    } else if (!(w->style & WS_MINIMIZE)) {
+      Window* f = d ? W(HWND_FROM_WORD(d->savedFocus)) : nullptr;
+      if (!f || !IsDescendant(w, f)) f = FirstTabStop(w);
+      if (f) SetDlgFocus(w, f); else SetFocusTo(w);
+    }
+    return 0;
+  case WM_SETFOCUS: {
+    Window* f = d ? W(HWND_FROM_WORD(d->savedFocus)) : nullptr;
+    if (!f || !IsDescendant(w, f) || !Navigable(f)) f = FirstTabStop(w);
+    if (f) SetDlgFocus(w, f);
+    return 0;
+  }
+  case WM_CLOSE: {
+    HWND cancel = GetDlgItem(hwnd, IDCANCEL);
+    if (cancel && !IsWindowEnabled(cancel)) {
+      MessageBeep(0);
+      return 0;
+    }
+    PostMessage(hwnd, WM_COMMAND, IDCANCEL, MAKELPARAM(WORD_FROM_HWND(cancel), BN_CLICKED));
+    return 0;
+  }
+  case DM_GETDEFID:
+    if (d && d->defId) return MAKELPARAM(d->defId, DC_HASDEFID);
+    return 0;
+  case DM_SETDEFID: {
+    if (!d) return FALSE;
+    const WORD old = d->defId;
+    d->defId = wParam;
+    if (Window* ob = W(GetDlgItem(hwnd, old)); ob && IsPushButton(ob)) SendMsg(ob, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    if (Window* nb = W(GetDlgItem(hwnd, wParam)); nb && IsPushButton(nb)) SendMsg(nb, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    return TRUE;
+  }
+  case WM_NEXTDLGCTL: {
+    Window* target = nullptr;
+    if (LOWORD(lParam)) {
+      target = W(HWND_FROM_WORD(wParam));
+    } else {
+      Window* f = S().focus && IsDescendant(w, S().focus) ? S().focus : nullptr;
+      target = W(GetNextDlgTabItem(hwnd, H(f), wParam ? TRUE : FALSE));
+    }
+    if (target && IsDescendant(w, target)) SetDlgFocus(w, target);
+    return 0;
+  }
+  case WM_GETFONT: return d ? reinterpret_cast<LRESULT>(d->font) : 0;
+  case WM_SETFONT:
+    if (d) d->font = reinterpret_cast<HFONT>(static_cast<uintptr_t>(wParam));
+    return 0;
+  case WM_NCDESTROY:
+    if (d && d->ownFont && d->font) {
+      DeleteObject(reinterpret_cast<HGDIOBJ>(d->font));
+      d->font = nullptr;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+  case WM_SHOWWINDOW:
+  case WM_INITDIALOG:
+  case WM_COMMAND:
+    return 0;
+  default: return DefWindowProc(hwnd, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+
+DialogData* Dialog(Window* w) { return w ? dynamic_cast<DialogData*>(w->data.get()) : nullptr; }
+
+BaseUnits DialogUnits(Window* dialog)
+{
+  if (auto* d = Dialog(dialog)) return d->units;
+  return UnitsOfFont(nullptr);
+}
+
+bool IsDialog(const Window* w) { return w && dynamic_cast<DialogData*>(w->data.get()) != nullptr; }
+
+void DialogFocusChanged(Window* control)
+{
+  if (!control) return;
+  Window* dlg = control->parent;
+  DialogData* d = Dialog(dlg);
+  if (!d) return;
+  d->savedFocus = control->handle;
+  // A push button with the focus looks like the default; elsewhere the dialog's default button does.
+  const bool focusIsPush = IsPushButton(control);
+  for (Window* c : dlg->children) {
+    if (!IsPushButton(c)) continue;
+    const bool shouldBeDefault = focusIsPush ? c == control : c->id == d->defId && d->defId != 0;
+    const bool isDefault = (c->style & 0x0F) == BS_DEFPUSHBUTTON;
+    if (shouldBeDefault != isDefault)
+      SendMsg(c, BM_SETSTYLE, shouldBeDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+  }
+}
+
+// The procedure of the dialog class: the dialog procedure first, the default dialog behaviour after.
+LRESULT DialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  Window* w = W(hwnd);
+  if (!w) return 0;
+  if (message == WM_NCCREATE && !w->data) {
+    auto d = std::make_unique<DialogData>();
+    if (g_pending.set) {
+      d->font = g_pending.font;
+      d->ownFont = g_pending.ownFont;
+      d->units = g_pending.units;
+      d->modal = g_pending.modal;
+      w->ptrExtra[kDlgProcOffset] = reinterpret_cast<LPARAM>(g_pending.proc);
+      g_pending = PendingDialog{};
+    } else {
+      d->units = UnitsOfFont(nullptr);
+    }
+    w->data = std::move(d);
+  }
+  return DefDlgProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace user
+
+using namespace user;
+
+// DefDlgProc (USER): calls the dialog procedure; what it does not handle gets the default behaviour. For
+// most messages the answer of a handled message is DWL_MSGRESULT; WM_CTLCOLOR, WM_INITDIALOG and a few
+// others answer with the procedure's own return value.
+LRESULT DefDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  Window* w = W(hwnd);
+  if (!w) return 0;
+  const WORD h = w->handle;
+  auto proc = reinterpret_cast<DLGPROC>(GetWindowLongPtr(hwnd, kDlgProcOffset));
+  if (proc) {
+    SetWindowLong(hwnd, DWL_MSGRESULT, 0);
+    const BOOL handled = proc(hwnd, message, wParam, lParam);
+    if (!W(HWND_FROM_WORD(h))) return 0;
+    if (handled) {
+      switch (message) {
+      case WM_CTLCOLOR:
+      case WM_INITDIALOG:
+      case WM_QUERYDRAGICON:
+        return handled;
+      default:
+        return GetWindowLong(hwnd, DWL_MSGRESULT) ? GetWindowLong(hwnd, DWL_MSGRESULT) : handled;
+      }
+    }
+    if (message == WM_INITDIALOG) return FALSE;
+  } else if (message == WM_INITDIALOG) {
+    return TRUE;
+  }
+  return DefaultDialog(w, message, wParam, lParam);
+}
+
+// CreateDialog (USER)
+HWND CreateDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogFunc)
+{
+  return CreateDialogParam(instance, templateName, owner, dialogFunc, 0);
+}
+
+// CreateDialogParam (USER): a modeless dialog from a DIALOG resource; the owner may be null.
+HWND CreateDialogParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogFunc, LPARAM initParam)
+{
+  auto t = TemplateFromResource(instance, templateName);
+  if (!t) return nullptr;
+  return CreateFromTemplate(instance, *t, owner, dialogFunc, initParam, false);
+}
+
+HWND CreateDialogIndirect(HINSTANCE instance, const void* dialogTemplate, HWND owner, DLGPROC dialogFunc)
+{
+  return CreateDialogIndirectParam(instance, dialogTemplate, owner, dialogFunc, 0);
+}
+
+// The indirect forms take a template in memory; it is read only up to the end of its last item (64 KB at
+// most, as a segment holds).
+HWND CreateDialogIndirectParam(HINSTANCE instance, const void* dialogTemplate, HWND owner, DLGPROC dialogFunc,
+                               LPARAM initParam)
+{
+  if (!dialogTemplate) return nullptr;
+  auto t = ParseTemplate(std::span<const uint8_t>(static_cast<const uint8_t*>(dialogTemplate), 0x10000));
+  if (!t) return nullptr;
+  return CreateFromTemplate(instance, *t, owner, dialogFunc, initParam, false);
+}
+
+namespace {
+
+int RunModal(HINSTANCE instance, const std::optional<DialogTemplate>& t, HWND ownerHandle, DLGPROC proc, LPARAM param)
+{
+  if (!t) return -1;
+  Window* owner = W(ownerHandle);
+  if (owner) owner = TopLevelOf(owner);
+  const WORD ownerH = owner ? owner->handle : 0;
+  const bool ownerWasEnabled = owner && !(owner->style & WS_DISABLED);
+  auto& s = S();
+  Window* prevSysModal = s.sysModal;
+  HWND dlg = CreateFromTemplate(instance, *t, H(owner), proc, param, true);
+  if (!dlg) return -1;
+  const WORD dh = WORD_FROM_HWND(dlg);
+  // The owner is disabled while the dialog runs; a system-modal dialog takes all input.
+  if (owner && ownerWasEnabled) EnableWindow(H(owner), FALSE);
+  if (t->style & DS_SYSMODAL) s.sysModal = W(dlg);
+  auto ended = [&] {
+    Window* w = W(HWND_FROM_WORD(dh));
+    return !w || !Dialog(w) || Dialog(w)->ended;
+  };
+  if (!ended()) {
+    ShowWindow(dlg, SW_SHOWNORMAL);
+    if (Window* w = W(dlg); w && Dialog(w)) {
+      Window* f = W(HWND_FROM_WORD(Dialog(w)->savedFocus));
+      if (f && IsDescendant(w, f)) SetDlgFocus(w, f);
+    }
+    UpdateWindow(dlg);
+  }
+  bool quit = false;
+  try {
+    ModalLoop(ended, [&](MSG& m) { return IsDialogMessage(HWND_FROM_WORD(dh), &m) != FALSE; });
+  } catch (...) {
+    if (W(HWND_FROM_WORD(ownerH)) && ownerWasEnabled) EnableWindow(HWND_FROM_WORD(ownerH), TRUE);
+    if (s.sysModal && s.sysModal->handle == dh) s.sysModal = prevSysModal;
+    throw;
+  }
+  quit = !ended();
+  int result = -1;
+  if (Window* w = W(HWND_FROM_WORD(dh)); w && Dialog(w)) result = quit ? 0 : Dialog(w)->result;
+  if (s.sysModal && s.sysModal->handle == dh) s.sysModal = W(H(prevSysModal));
+  if (W(HWND_FROM_WORD(ownerH)) && ownerWasEnabled) EnableWindow(HWND_FROM_WORD(ownerH), TRUE);
+  if (Window* w = W(HWND_FROM_WORD(dh))) {
+    if (owner && W(HWND_FROM_WORD(ownerH)) && s.active == w) ActivateWindow(W(HWND_FROM_WORD(ownerH)), WA_ACTIVE);
+    DestroyWindow(H(w));
+  }
+  return result;
+}
+
+}  // namespace
+
+// DialogBox (USER)
+int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogFunc)
+{
+  return DialogBoxParam(instance, templateName, owner, dialogFunc, 0);
+}
+
+// DialogBoxParam (USER): a modal dialog; returns EndDialog's result, -1 when it cannot be created.
+int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogFunc, LPARAM initParam)
+{
+  return RunModal(instance, TemplateFromResource(instance, templateName), owner, dialogFunc, initParam);
+}
+
+int DialogBoxIndirectParam(HINSTANCE instance, const void* dialogTemplate, HWND owner, DLGPROC dialogFunc,
+                           LPARAM initParam)
+{
+  if (!dialogTemplate) return -1;
+  return RunModal(instance, ParseTemplate(std::span<const uint8_t>(static_cast<const uint8_t*>(dialogTemplate), 0x10000)),
+                  owner, dialogFunc, initParam);
+}
+
+// EndDialog (USER): a modal dialog's loop ends with the result; the owner is enabled again at once, so
+// that it takes the activation when the dialog disappears.
+void EndDialog(HWND dialog, int result)
+{
+  Window* w = W(dialog);
+  DialogData* d = Dialog(w);
+  if (!d) return;
+  d->ended = true;
+  d->result = result;
+  if (d->modal) {
+    if (w->owner && (w->owner->style & WS_DISABLED)) EnableWindow(H(w->owner), TRUE);
+    ShowWindow(dialog, SW_HIDE);
+  } else {
+    ShowWindow(dialog, SW_HIDE);
+  }
+}
+
+// IsDialogMessage (USER): keyboard navigation for the dialog; every message for the dialog or its
+// controls is handled (translated and dispatched) and TRUE comes back; others give FALSE.
+BOOL IsDialogMessage(HWND dialog, LPMSG msg)
+{
+  Window* dlg = W(dialog);
+  if (!dlg || !msg) return FALSE;
+  Window* target = W(msg->hwnd);
+  if (!target || !IsDescendant(dlg, target)) return FALSE;
+  const WORD dh = dlg->handle;
+  auto dispatch = [&]() -> BOOL {
+    TranslateMessage(msg);
+    DispatchMessage(msg);
+    return TRUE;
+  };
+  switch (msg->message) {
+  case WM_KEYDOWN: {
+    const WORD code = GetDialogCode(target, msg);
+    if (code & DLGC_WANTALLKEYS) return dispatch();
+    switch (msg->wParam) {
+    case VK_TAB:
+      if (code & DLGC_WANTTAB) return dispatch();
+      SendMsg(dlg, WM_NEXTDLGCTL, (GetKeyState(VK_SHIFT) & 0x8000) ? 1 : 0, 0);
+      return TRUE;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: {
+      if (code & DLGC_WANTARROWS) return dispatch();
+      const bool prev = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
+      Window* next = W(GetNextDlgGroupItem(dialog, msg->hwnd, prev ? TRUE : FALSE));
+      if (next && next != target) {
+        SetDlgFocus(dlg, next);
+        if (GetDialogCode(next, nullptr) & DLGC_RADIOBUTTON) ClickButton(next);
+      }
+      return TRUE;
+    }
+    case VK_RETURN: {
+      WORD id = IDOK;
+      Window* button = nullptr;
+      if (code & DLGC_DEFPUSHBUTTON) {
+        button = target;
+      } else {
+        const LRESULT def = SendMsg(dlg, DM_GETDEFID, 0, 0);
+        if (HIWORD(def) == DC_HASDEFID) id = LOWORD(def);
+        button = W(GetDlgItem(dialog, id));
+      }
+      if (button) {
+        if (!(button->style & WS_DISABLED) && (button->style & WS_VISIBLE)) ClickButton(button);
+        else MessageBeep(0);
+      } else {
+        SendMsg(dlg, WM_COMMAND, id, MAKELPARAM(0, BN_CLICKED));
+      }
+      return TRUE;
+    }
+    case VK_ESCAPE: {
+      HWND cancel = GetDlgItem(dialog, IDCANCEL);
+      if (cancel && !IsWindowEnabled(cancel)) {
+        MessageBeep(0);
+        return TRUE;
+      }
+      SendMsg(dlg, WM_COMMAND, IDCANCEL, MAKELPARAM(WORD_FROM_HWND(cancel), BN_CLICKED));
+      return TRUE;
+    }
+    default: return dispatch();
+    }
+  }
+  case WM_CHAR: {
+    const WORD code = GetDialogCode(target, msg);
+    if (code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) return dispatch();
+    if (msg->wParam == '\t' || msg->wParam == '\r' || msg->wParam == 0x1B) return TRUE;
+    if (HandleMnemonic(dlg, target, msg->wParam)) return TRUE;
+    return dispatch();
+  }
+  case WM_SYSCHAR:
+    if (HandleMnemonic(dlg, target, msg->wParam)) {
+      S().altAlone = false;
+      return TRUE;
+    }
+    return dispatch();
+  default: break;
+  }
+  (void)dh;
+  return dispatch();
+}
+
+HWND GetDlgItem(HWND dialog, int id)
+{
+  Window* d = W(dialog);
+  if (!d) return nullptr;
+  for (Window* c : d->children)
+    if (c->id == static_cast<WORD>(id)) return H(c);
+  return nullptr;
+}
+
+int GetDlgCtrlID(HWND hwnd)
+{
+  Window* w = W(hwnd);
+  return w && (w->style & WS_CHILD) ? w->id : 0;
+}
+
+void SetDlgItemText(HWND dialog, int id, LPCSTR text) { SetWindowText(GetDlgItem(dialog, id), text); }
+
+int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int maxCount)
+{
+  return GetWindowText(GetDlgItem(dialog, id), buffer, maxCount);
+}
+
+void SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned)
+{
+  char text[16];
+  if (isSigned) wsprintf(text, "%d", static_cast<int16_t>(value));
+  else wsprintf(text, "%u", value);
+  SetDlgItemText(dialog, id, text);
+}
+
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned)
+{
+  char text[32];
+  if (translated) *translated = FALSE;
+  if (!GetDlgItemText(dialog, id, text, sizeof text)) return 0;
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0') return 0;
+  if (isSigned ? (v < -32768 || v > 32767) : (v < 0 || v > 65535)) return 0;
+  if (translated) *translated = TRUE;
+  return static_cast<UINT>(v);
+}
+
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  HWND c = GetDlgItem(dialog, id);
+  return c ? SendMessage(c, message, wParam, lParam) : 0;
+}
+
+void CheckDlgButton(HWND dialog, int id, UINT check) { SendDlgItemMessage(dialog, id, BM_SETCHECK, check, 0); }
+
+UINT IsDlgButtonChecked(HWND dialog, int id)
+{
+  return static_cast<UINT>(SendDlgItemMessage(dialog, id, BM_GETCHECK, 0, 0));
+}
+
+void CheckRadioButton(HWND dialog, int idFirst, int idLast, int idCheck)
+{
+  for (int id = idFirst; id <= idLast; ++id) CheckDlgButton(dialog, id, id == idCheck ? BST_CHECKED : BST_UNCHECKED);
+}
+
+// GetNextDlgTabItem (USER): the next (or previous) visible, enabled control with WS_TABSTOP, wrapping.
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
+{
+  Window* d = W(dialog);
+  if (!d || d->children.empty()) return nullptr;
+  auto& kids = d->children;
+  const size_t n = kids.size();
+  Window* from = W(control);
+  size_t start = 0;
+  if (from) {
+    while (from && from->parent != d) from = from->parent;
+    auto it = std::find(kids.begin(), kids.end(), from);
+    start = it == kids.end() ? 0 : static_cast<size_t>(it - kids.begin());
+  } else {
+    start = previous ? 0 : n - 1;
+  }
+  for (size_t k = 1; k <= n; ++k) {
+    const size_t i = previous ? (start + n - k) % n : (start + k) % n;
+    Window* c = kids[i];
+    if ((c->style & WS_TABSTOP) && Navigable(c)) return H(c);
+  }
+  return from ? H(from) : nullptr;
+}
+
+// GetNextDlgGroupItem (USER): the next (or previous) visible, enabled control of the group (a group
+// starts at a control with WS_GROUP), wrapping inside the group.
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
+{
+  Window* d = W(dialog);
+  Window* c = W(control);
+  if (!d || !c) return nullptr;
+  while (c && c->parent != d) c = c->parent;
+  if (!c) return nullptr;
+  auto& kids = d->children;
+  const auto pos = static_cast<size_t>(std::find(kids.begin(), kids.end(), c) - kids.begin());
+  size_t first = pos;
+  while (first > 0 && !(kids[first]->style & WS_GROUP)) --first;
+  size_t last = pos;
+  while (last + 1 < kids.size() && !(kids[last + 1]->style & WS_GROUP)) ++last;
+  const size_t n = last - first + 1;
+  for (size_t k = 1; k <= n; ++k) {
+    const size_t i = first + (previous ? (pos - first + n - k) % n : (pos - first + k) % n);
+    if (Navigable(kids[i])) return H(kids[i]);
+  }
+  return control;
+}
+
+void MapDialogRect(HWND dialog, LPRECT rect)
+{
+  if (!rect) return;
+  const BaseUnits u = DialogUnits(W(dialog));
+  rect->left = static_cast<int16_t>(MulDiv(rect->left, u.x, 4));
+  rect->right = static_cast<int16_t>(MulDiv(rect->right, u.x, 4));
+  rect->top = static_cast<int16_t>(MulDiv(rect->top, u.y, 8));
+  rect->bottom = static_cast<int16_t>(MulDiv(rect->bottom, u.y, 8));
+}
+
+LONG GetDialogBaseUnits()
+{
+  const BaseUnits u = UnitsOfFont(nullptr);
+  return MAKELONG(static_cast<WORD>(u.x), static_cast<WORD>(u.y));
+}
