@@ -38,11 +38,12 @@ void writeAll(const fs::path& path, std::string_view text) {
 }
 
 // The batch file on D: runs the program, then finds its return code: IF ERRORLEVEL n holds for every n up
-// to the code, so the last line that holds leaves the code itself in RC.TXT.
+// to the code, so the last number appended to RC.TXT is the code itself. (DOSBox's shell opens the
+// redirection of a line before it tests the condition, so each line appends rather than replaces.)
 std::string batchFile(std::string_view program, std::string_view arguments) {
   std::ostringstream bat;
   bat << "@ECHO OFF\r\n" << "D:\\" << program << ' ' << arguments << "\r\n";
-  for (int n = 0; n <= 255; ++n) bat << "IF ERRORLEVEL " << n << " ECHO " << n << ">D:\\RC.TXT\r\n";
+  for (int n = 0; n <= 255; ++n) bat << "IF ERRORLEVEL " << n << " ECHO " << n << ">>D:\\RC.TXT\r\n";
   bat << "EXIT\r\n";
   return bat.str();
 }
@@ -153,14 +154,8 @@ DosboxRun runInDosbox(const fs::path& dosbox, const fs::path& driveC, const fs::
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
 
   result.log = readAll(logPath);
-  std::string rc = readAll(work.path() / "RC.TXT");
-  if (!rc.empty()) {
-    try {
-      result.errorLevel = std::stoi(rc);
-    } catch (const std::exception&) {
-      result.log += "\nunreadable RC.TXT: " + rc;
-    }
-  }
+  std::istringstream rc(readAll(work.path() / "RC.TXT"));
+  for (int n = 0; rc >> n;) result.errorLevel = n;
   return result;
 }
 

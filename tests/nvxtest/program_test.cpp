@@ -375,6 +375,8 @@ struct TextCase {
 TEST_F(NvxtestProgram, TextIsBoundedAndEndsAtCtrlZOrZero) {
   std::string tens;
   for (int i = 0; i < 500; ++i) tens += "ABCDEFGHIJ";
+  std::string lines;
+  for (int i = 0; i < 3000; ++i) lines += "x\r\n";
   const TextCase kCases[] = {
       {"5000 characters", tens, tens.substr(0, 4095)},
       {"4095 characters", tens.substr(0, 4095), tens.substr(0, 4095)},
@@ -385,6 +387,8 @@ TEST_F(NvxtestProgram, TextIsBoundedAndEndsAtCtrlZOrZero) {
       {"Ctrl+Z first", "\x1A" "CD", ""},
       {"empty", "", ""},
       {"line ends", "A\r\nB\nC\r", "ABC"},
+      // Carriage return and line feed are stored as one character: 2047 lines and one more "x" fit.
+      {"3000 lines", lines, std::string(2048, 'x')},
   };
   for (const TextCase& c : kCases) {
     SCOPED_TRACE(c.what);
