@@ -126,3 +126,5 @@ void SetProgramDirectory(std::string_view dosDirectory)
 }
 
 }  // namespace plat
+
+void std::default_delete<plat::Session>::operator()(plat::Session* session) const noexcept { delete session; }

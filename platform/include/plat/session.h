@@ -41,6 +41,17 @@ struct SessionSettings {
 
 class Session;
 
+}  // namespace plat
+
+// A session is destroyed inside the platform, so that code holding a std::unique_ptr<plat::Session> needs
+// only this header.
+template <>
+struct std::default_delete<plat::Session> {
+  void operator()(plat::Session* session) const noexcept;
+};
+
+namespace plat {
+
 // The current session, or null when none is running.
 Session* CurrentSession();
 
