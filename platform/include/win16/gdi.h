@@ -6,6 +6,8 @@
 // in Win16; a device context maps them onto the screen or onto the bitmap selected into a memory context.
 #pragma once
 
+#include <type_traits>
+
 #include "win16/types.h"
 
 // ---- Colours ----------------------------------------------------------------------------------------------
@@ -405,3 +407,24 @@ int DrawText(HDC dc, LPCSTR text, int count, RECT* rect, UINT format);
 int MulDiv(int number, int numerator, int denominator);
 
 }  // extern "C"
+
+// Every kind of GDI handle passes where an HGDIOBJ is asked for, as it does in Windows.
+template <class H>
+concept NvxGdiHandle = std::is_same_v<H, HBRUSH> || std::is_same_v<H, HPEN> || std::is_same_v<H, HFONT> ||
+                       std::is_same_v<H, HBITMAP> || std::is_same_v<H, HPALETTE> || std::is_same_v<H, HRGN>;
+
+template <NvxGdiHandle H>
+inline HGDIOBJ SelectObject(HDC dc, H object)
+{
+  return SelectObject(dc, reinterpret_cast<HGDIOBJ>(object));
+}
+template <NvxGdiHandle H>
+inline BOOL DeleteObject(H object)
+{
+  return DeleteObject(reinterpret_cast<HGDIOBJ>(object));
+}
+template <NvxGdiHandle H>
+inline int GetObject(H object, int size, void* buffer)
+{
+  return GetObject(reinterpret_cast<HGDIOBJ>(object), size, buffer);
+}

@@ -1,0 +1,236 @@
+// Fonts from FreeType, faces found through fontconfig, and the face substitution table.
+#include "font.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include "plat/gdi.h"
+
+namespace plat::gdi {
+
+namespace {
+
+constexpr std::string_view kSans = "Liberation Sans";
+constexpr std::string_view kMono = "Liberation Mono";
+
+bool SameName(std::string_view a, std::string_view b)
+{
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// Windows ANSI (code page 1252) to Unicode; 0x80 to 0x9F differ from Latin-1.
+constexpr std::array<char32_t, 32> kCp1252High = {
+  0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+char32_t ToUnicode(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c; }
+
+FT_Library Library()
+{
+  static FT_Library library = [] {
+    FT_Library l = nullptr;
+    FT_Init_FreeType(&l);
+    return l;
+  }();
+  return library;
+}
+
+// The font file fontconfig gives for a family, weight and slant; remembered per request.
+std::string FindFile(std::string_view family, bool bold, bool italic)
+{
+  static std::map<std::string, std::string> cache;
+  std::string key = std::string(family) + (bold ? ":b" : ":r") + (italic ? "i" : "");
+  if (auto it = cache.find(key); it != cache.end())
+    return it->second;
+  std::string file;
+  if (FcInit()) {
+    FcPattern* pattern = FcPatternCreate();
+    const std::string name(family);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+      FcChar8* path = nullptr;
+      if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+        file = reinterpret_cast<const char*>(path);
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+  }
+  cache.emplace(std::move(key), file);
+  return file;
+}
+
+int Round(double v) { return static_cast<int>(std::lround(v)); }
+
+}  // namespace
+
+struct FontInstance::Face {
+  FT_Face face = nullptr;
+  ~Face()
+  {
+    if (face)
+      FT_Done_Face(face);
+  }
+};
+
+std::string_view SubstituteFamily(std::string_view faceName, BYTE pitchAndFamily)
+{
+  static constexpr std::string_view kMonoFaces[] = {"Courier", "Courier New", "Terminal", "Fixedsys"};
+  for (std::string_view m : kMonoFaces)
+    if (SameName(faceName, m))
+      return kMono;
+  // No face name but a fixed pitch asked for: the monospaced face.
+  if (faceName.empty() && (pitchAndFamily & 0x03) == FIXED_PITCH)
+    return kMono;
+  return kSans;
+}
+
+std::string_view SubstituteFace(std::string_view faceName) { return SubstituteFamily(faceName, 0); }
+
+std::shared_ptr<FontInstance> FontInstance::Realise(const LOGFONT& log)
+{
+  const std::string_view requested(log.lfFaceName, strnlen(log.lfFaceName, LF_FACESIZE));
+  const std::string_view family = SubstituteFamily(requested, log.lfPitchAndFamily);
+  const bool bold = log.lfWeight >= FW_SEMIBOLD;
+  const bool italic = log.lfItalic != 0;
+  // Height 0 asks for the default size: a 12-pixel character height.
+  const int height = log.lfHeight == 0 ? -12 : log.lfHeight;
+
+  static std::map<std::string, std::weak_ptr<FontInstance>> cache;
+  const std::string key = std::string(family) + '/' + std::to_string(height) + '/' + std::to_string(log.lfWidth) +
+                          '/' + (bold ? "b" : "r") + (italic ? "i" : "") + (log.lfUnderline ? "u" : "") +
+                          (log.lfStrikeOut ? "s" : "");
+  if (auto it = cache.find(key); it != cache.end())
+    if (auto existing = it->second.lock())
+      return existing;
+
+  const std::string file = FindFile(family, bold, italic);
+  if (file.empty() || !Library())
+    return nullptr;
+  std::shared_ptr<FontInstance> font(new FontInstance());
+  font->m_face = std::make_unique<Face>();
+  if (FT_New_Face(Library(), file.c_str(), 0, &font->m_face->face) != 0)
+    return nullptr;
+  FT_Face face = font->m_face->face;
+  const double upem = face->units_per_EM ? face->units_per_EM : 2048;
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+  const double winAscent = os2 ? os2->usWinAscent : face->ascender;
+  const double winDescent = os2 ? os2->usWinDescent : -face->descender;
+  const double cellUnits = std::max(1.0, winAscent + winDescent);
+
+  // A negative height is the character (em) height; a positive one the cell height, ascent plus descent.
+  double em = 0;
+  int ascent = 0;
+  int descent = 0;
+  if (height < 0) {
+    em = -height;
+    ascent = Round(winAscent * em / upem);
+    descent = Round(winDescent * em / upem);
+  } else {
+    em = height * upem / cellUnits;
+    ascent = Round(winAscent * height / cellUnits);
+    descent = height - ascent;
+  }
+  const double avgUnits = os2 && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : upem / 2;
+  double emWidth = em;
+  if (log.lfWidth > 0)
+    emWidth = log.lfWidth * upem / avgUnits;
+  FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(std::lround(emWidth * 64)), static_cast<FT_F26Dot6>(std::lround(em * 64)),
+                   72, 72);
+
+  TEXTMETRIC& tm = font->m_metrics;
+  tm.tmAscent = static_cast<int16_t>(ascent);
+  tm.tmDescent = static_cast<int16_t>(descent);
+  tm.tmHeight = static_cast<int16_t>(ascent + descent);
+  tm.tmInternalLeading = static_cast<int16_t>(std::max(0, ascent + descent - Round(em)));
+  if (hhea) {
+    const double gap = hhea->Line_Gap - ((winAscent + winDescent) - (hhea->Ascender - hhea->Descender));
+    tm.tmExternalLeading = static_cast<int16_t>(std::max(0, Round(gap * em / upem)));
+  }
+  tm.tmAveCharWidth = static_cast<int16_t>(std::max(1, Round(avgUnits * emWidth / upem)));
+  tm.tmMaxCharWidth = static_cast<int16_t>(std::max(1, Round(face->max_advance_width * emWidth / upem)));
+  tm.tmWeight = static_cast<int16_t>(bold ? FW_BOLD : FW_NORMAL);
+  tm.tmItalic = italic ? 1 : 0;
+  tm.tmUnderlined = log.lfUnderline ? 1 : 0;
+  tm.tmStruckOut = log.lfStrikeOut ? 1 : 0;
+  tm.tmFirstChar = 0x20;
+  tm.tmLastChar = 0xFF;
+  tm.tmDefaultChar = 0x1F;
+  tm.tmBreakChar = 0x20;
+  const bool mono = family == kMono;
+  // As in Windows, the "fixed pitch" bit is set for variable-pitch fonts.
+  tm.tmPitchAndFamily = static_cast<BYTE>((mono ? 0 : TMPF_FIXED_PITCH) | TMPF_TRUETYPE | TMPF_VECTOR |
+                                          (mono ? FF_MODERN : FF_SWISS));
+  tm.tmCharSet = ANSI_CHARSET;
+  tm.tmDigitizedAspectX = 96;
+  tm.tmDigitizedAspectY = 96;
+
+  font->m_underline = log.lfUnderline != 0;
+  font->m_strikeOut = log.lfStrikeOut != 0;
+  font->m_thickness = std::max(1, Round(face->underline_thickness * em / upem));
+  font->m_underlinePos = std::clamp(Round(-face->underline_position * em / upem), 1, std::max(1, descent));
+  font->m_strikePos = os2 ? std::max(1, Round(os2->yStrikeoutPosition * em / upem)) : std::max(1, ascent / 3);
+  cache[key] = font;
+  return font;
+}
+
+FontInstance::~FontInstance() = default;
+
+const Glyph& FontInstance::glyph(unsigned char c)
+{
+  std::optional<Glyph>& slot = m_glyphs[c];
+  if (slot)
+    return *slot;
+  slot.emplace();
+  Glyph& g = *slot;
+  FT_Face face = m_face->face;
+  const FT_UInt index = FT_Get_Char_Index(face, ToUnicode(c));
+  if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+    return g;
+  const FT_GlyphSlot slotFt = face->glyph;
+  g.advance = static_cast<int>((slotFt->advance.x + 32) >> 6);
+  g.left = slotFt->bitmap_left;
+  g.top = slotFt->bitmap_top;
+  const FT_Bitmap& bm = slotFt->bitmap;
+  g.width = static_cast<int>(bm.width);
+  g.height = static_cast<int>(bm.rows);
+  g.bits.assign(static_cast<size_t>(g.width) * static_cast<size_t>(g.height), 0);
+  for (int y = 0; y < g.height; ++y) {
+    const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+    for (int x = 0; x < g.width; ++x) {
+      const auto ux = static_cast<unsigned>(x);
+      const bool ink = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[ux / 8] >> (7 - ux % 8)) & 1) != 0 : row[ux] >= 128;
+      g.bits[static_cast<size_t>(y * g.width + x)] = ink ? 1 : 0;
+    }
+  }
+  return g;
+}
+
+int FontInstance::width(std::string_view text)
+{
+  int w = 0;
+  for (char c : text)
+    w += advance(static_cast<unsigned char>(c));
+  return w;
+}
+
+}  // namespace plat::gdi

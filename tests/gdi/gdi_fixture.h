@@ -1,0 +1,67 @@
+// Test helpers: a session with a chosen screen mode, and screen contexts over the whole screen.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plat/display.h"
+#include "plat/gdi.h"
+#include "plat/session.h"
+#include "windows.h"
+
+namespace gditest {
+
+// A session on a temporary C: drive whose screen has the given mode; the GDI starts afresh for it.
+class Screen {
+public:
+  explicit Screen(int bpp = 4, int width = 640, int height = 480)
+  {
+    static int serial = 0;
+    m_dir = std::filesystem::temp_directory_path() /
+            ("nvx-gdi-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+    std::filesystem::create_directories(m_dir / "WINDOWS" / "SYSTEM");
+    plat::SessionSettings settings;
+    settings.drives.push_back({'C', m_dir, std::nullopt});
+    settings.screen = {width, height, bpp};
+    m_session = plat::StartSession(settings);
+    plat::gdi::ResetForSession();
+  }
+  ~Screen()
+  {
+    m_session.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(m_dir, ec);
+  }
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  const std::filesystem::path& root() const { return m_dir; }
+
+private:
+  std::filesystem::path m_dir;
+  std::unique_ptr<plat::Session> m_session;
+};
+
+// A screen context at `origin` limited to `clip` (the whole screen when none is given).
+class ScreenDc {
+public:
+  ScreenDc(POINT origin = {0, 0}, std::vector<RECT> clip = {RECT{0, 0, 4096, 4096}})
+      : m_dc(plat::gdi::CreateScreenDC(origin, clip))
+  {
+  }
+  ~ScreenDc() { plat::gdi::ReleaseScreenDC(m_dc); }
+  ScreenDc(const ScreenDc&) = delete;
+  ScreenDc& operator=(const ScreenDc&) = delete;
+  operator HDC() const { return m_dc; }
+
+private:
+  HDC m_dc;
+};
+
+inline COLORREF ScreenPixel(int x, int y) { return plat::display::ReadPixel(x, y); }
+
+}  // namespace gditest
