@@ -27,11 +27,11 @@ struct Regs {
   constexpr uint8_t dh() const { return static_cast<uint8_t>(dx >> 8); }
   constexpr uint8_t dl() const { return static_cast<uint8_t>(dx); }
 
-  constexpr void setAh(uint8_t v) { ax = static_cast<uint16_t>((ax & 0x00FFu) | (v << 8)); }
+  constexpr void setAh(uint8_t v) { ax = static_cast<uint16_t>((ax & 0x00FFu) | (unsigned{v} << 8u)); }
   constexpr void setAl(uint8_t v) { ax = static_cast<uint16_t>((ax & 0xFF00u) | v); }
-  constexpr void setBh(uint8_t v) { bx = static_cast<uint16_t>((bx & 0x00FFu) | (v << 8)); }
+  constexpr void setBh(uint8_t v) { bx = static_cast<uint16_t>((bx & 0x00FFu) | (unsigned{v} << 8u)); }
   constexpr void setBl(uint8_t v) { bx = static_cast<uint16_t>((bx & 0xFF00u) | v); }
-  constexpr void setDh(uint8_t v) { dx = static_cast<uint16_t>((dx & 0x00FFu) | (v << 8)); }
+  constexpr void setDh(uint8_t v) { dx = static_cast<uint16_t>((dx & 0x00FFu) | (unsigned{v} << 8u)); }
   constexpr void setDl(uint8_t v) { dx = static_cast<uint16_t>((dx & 0xFF00u) | v); }
 };
 
