@@ -62,6 +62,8 @@ private:
   HDC m_dc;
 };
 
+inline HBRUSH StockBrush(int index) { return reinterpret_cast<HBRUSH>(GetStockObject(index)); }
+
 inline COLORREF ScreenPixel(int x, int y) { return plat::display::ReadPixel(x, y); }
 
 }  // namespace gditest
