@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace nvx::dos::testing_support {
 
@@ -19,6 +21,12 @@ struct DosboxRun {
   std::string log;                  // what DOSBox printed, for failure messages
 };
 
+// More for a run: small helper programs put on D: beside the program, and batch lines run before it.
+struct DosboxExtras {
+  std::vector<std::pair<std::string, std::string>> helpers;   // file name on D:, its bytes
+  std::string before;                                         // batch lines, each ended by CR LF
+};
+
 // The DOSBox binary, when one is installed and executable.
 std::optional<std::filesystem::path> findDosbox();
 
@@ -27,6 +35,6 @@ std::optional<std::filesystem::path> findDosbox();
 // it runs longer than the time-out.
 DosboxRun runInDosbox(const std::filesystem::path& dosbox, const std::filesystem::path& driveC,
                       const std::filesystem::path& image, std::string_view arguments,
-                      std::chrono::seconds timeout = std::chrono::seconds(120));
+                      const DosboxExtras& extras = {}, std::chrono::seconds timeout = std::chrono::seconds(120));
 
 }  // namespace nvx::dos::testing_support

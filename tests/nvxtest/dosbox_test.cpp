@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "dosbox_runner.h"
 #include "temp_drive.h"
@@ -50,8 +51,9 @@ class NvxtestInDosbox : public ::testing::Test {
     m_drive.write(kText, kSample);
   }
 
-  DosboxRun run(std::string_view arguments) {
-    DosboxRun r = runInDosbox(*m_dosbox, m_drive.path(), NVXTEST_IMAGE, std::string(kNames) + std::string(arguments));
+  DosboxRun run(std::string_view arguments, const DosboxExtras& extras = {}) {
+    DosboxRun r =
+        runInDosbox(*m_dosbox, m_drive.path(), NVXTEST_IMAGE, std::string(kNames) + std::string(arguments), extras);
     EXPECT_TRUE(r.started);
     EXPECT_FALSE(r.timedOut) << r.log;
     EXPECT_TRUE(r.errorLevel.has_value()) << "no return code came back\n" << r.log;
@@ -69,6 +71,24 @@ TEST_F(NvxtestInDosbox, StandardModeShowsTheTextAndTimesOut) {
   EXPECT_EQ(m_drive.read(kDone), "");
   // Nobody presses a key: the program waits for its time-out on DOSBox's clock, which runs no faster
   // than the host's.
+  EXPECT_GE(r.elapsed.count(), 10.0);
+}
+
+// A key typed before the program starts is discarded: the wait still runs to its time-out. A tiny helper
+// program puts a space into the BIOS keyboard buffer first.
+TEST_F(NvxtestInDosbox, KeyTypedAheadIsDiscarded) {
+  static constexpr unsigned char kStuffKey[] = {
+      0xB4, 0x05,         // mov ah, 05h     store a keystroke in the keyboard buffer
+      0xB9, 0x39, 0x20,   // mov cx, 2039h   scan code 39h, character 20h (space)
+      0xCD, 0x16,         // int 16h
+      0xCD, 0x20,         // int 20h         end
+  };
+  DosboxExtras extras;
+  extras.helpers.emplace_back("STUFFKEY.COM", std::string(std::begin(kStuffKey), std::end(kStuffKey)));
+  extras.before = "D:\\STUFFKEY.COM\r\n";
+  DosboxRun r = run("-1 0 0 3", extras);
+  EXPECT_EQ(r.errorLevel, 0);
+  EXPECT_EQ(m_drive.names(), std::set<std::string>{kDone});
   EXPECT_GE(r.elapsed.count(), 10.0);
 }
 
