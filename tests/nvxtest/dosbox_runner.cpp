@@ -154,7 +154,11 @@ DosboxRun runInDosbox(const fs::path& dosbox, const fs::path& driveC, const fs::
   result.elapsed = std::chrono::steady_clock::now() - start;
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
 
-  result.log = readAll(logPath);
+  // The batch's own redirections are noise in a failure message.
+  std::istringstream log(readAll(logPath));
+  for (std::string line; std::getline(log, line);) {
+    if (!line.starts_with("SHELL:Redirect")) result.log += line + '\n';
+  }
   std::istringstream rc(readAll(work.path() / "RC.TXT"));
   for (int n = 0; rc >> n;) result.errorLevel = n;
   return result;
