@@ -1,0 +1,18 @@
+// The module table of the process: every host object that runs Win16 code, by its small HINSTANCE.
+#pragma once
+
+#include <memory>
+
+#include "plat/module.h"
+#include "resource.h"
+
+namespace plat {
+
+// The resources a live module registered; null for a stale handle or a module without resources.
+std::shared_ptr<const ResourceDirectory> ModuleResources(HINSTANCE module);
+
+// The slot number behind a module handle, and the handle of a slot (handles start at 32, as Win16 instance
+// handles are never below 32).
+inline constexpr uintptr_t kFirstModuleHandle = 0x20;
+
+}  // namespace plat
