@@ -44,6 +44,7 @@ void RegisterSystemClasses()
   AddSystem("EDIT", EditProc, CS_DBLCLKS | CS_PARENTDC, 0, nullptr);
   // DLGWINDOWEXTRA: the message result, the dialog procedure and the user value.
   AddSystem("#32770", DialogClassProc, CS_SAVEBITS, 30, nullptr);
+  AddSystem("#32768", MenuPopupProc, CS_SAVEBITS, 0, nullptr);
 }
 
 std::shared_ptr<WndClass> FindClass(std::string_view name, HINSTANCE instance)
