@@ -67,7 +67,9 @@ std::optional<DibImage> DecodeDib(std::span<const uint8_t> bytes, bool icon)
   size_t colors = 0;
   if (bitCount <= 8) {
     const size_t full = size_t{1} << bitCount;
-    colors = colorsUsed == 0 || colorsUsed > full ? full : colorsUsed;
+    if (colorsUsed > full)
+      return std::nullopt;   // more colours than the depth can index: a malformed header
+    colors = colorsUsed == 0 ? full : colorsUsed;
   }
   const size_t tableAt = headerSize;
   const size_t bitsAt = tableAt + colors * entrySize;
