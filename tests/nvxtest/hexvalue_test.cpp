@@ -37,7 +37,7 @@ constexpr HexCase kHexCases[] = {
     {"\x01" "5", 0},     // first character 1
     {"\x80" "5", 0},     // first character negative as a signed byte
     {"\xff", 0},
-    {"\x02" "5", 0},     // 2 is not a digit either, but it is read as the argument's start
+    {"\x02" "5", 0},     // 2 passes the first test but is no digit: no digits read
 };
 
 TEST(HexValue, ReadsArgumentsAsTheProgramDoes) {
