@@ -676,6 +676,41 @@ void TrackSystemMenu(Window* w, bool byKeyboard)
   Finish(t);
 }
 
+std::optional<RECT> MenuBarItemScreenRect(Window* w, std::string_view text)
+{
+  w = TopLevelOf(w);
+  Menu* m = w ? M(w->menu) : nullptr;
+  if (!m) return std::nullopt;
+  const RECT sr = ScreenRect(w);
+  for (auto& b : BarLayout(w))
+    if (lstrcmpi(StripMnemonic(m->items[b.index].text).c_str(), StripMnemonic(text).c_str()) == 0)
+      return Offset(b.rect, sr.left, sr.top);
+  return std::nullopt;
+}
+
+std::optional<RECT> PopupItemScreenRect(std::string_view text)
+{
+  if (!g_tracker || !g_tracker->popup) return std::nullopt;
+  Window* pw = W(HWND_FROM_WORD(g_tracker->popupWindow));
+  if (!pw) return std::nullopt;
+  const RECT cs = ClientScreenRect(pw);
+  const PopupLayout l = LayoutPopup(g_tracker->popup);
+  for (size_t i = 0; i < l.items.size(); ++i) {
+    std::string label = g_tracker->popup->items[i].text;
+    label = label.substr(0, label.find('\t'));
+    if (lstrcmpi(StripMnemonic(label).c_str(), StripMnemonic(text).c_str()) == 0) return Offset(l.items[i], cs.left, cs.top);
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> OpenMenuItems()
+{
+  std::vector<std::string> out;
+  if (g_tracker && g_tracker->popup)
+    for (auto& it : g_tracker->popup->items) out.push_back(it.text);
+  return out;
+}
+
 void DestroyMenusOf(Window* w)
 {
   if (IsTopLevel(w) && w->menu) Destroy(M(w->menu));

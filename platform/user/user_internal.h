@@ -269,6 +269,10 @@ bool MenuKeyboard(Window* w, int vk, int ch);   // Alt, F10, Alt+letter: runs th
 void MenuClickBar(Window* w, POINT screen);
 int MenuBarHeight(const Window* w);
 void DestroyMenusOf(Window* w);
+// For playback: where a menu bar item or an item of the dropped popup is on the screen.
+std::optional<RECT> MenuBarItemScreenRect(Window* w, std::string_view text);
+std::optional<RECT> PopupItemScreenRect(std::string_view text);
+std::vector<std::string> OpenMenuItems();
 
 // Dialogs (dialog.cpp).
 struct DialogData : ControlData {

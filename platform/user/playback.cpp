@@ -1,0 +1,586 @@
+// Playback of scripted input into the system queue while the programs wait, and read-back of the screen.
+#include "plat/playback.h"
+
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <strings.h>
+
+#include "plat/display.h"
+#include "plat/input.h"
+#include "plat/screen.h"
+#include "plat/session.h"
+#include "user_internal.h"
+
+namespace plat::screen {
+
+using namespace user;
+
+namespace {
+
+bool SameText(std::string_view a, std::string_view b)
+{
+  const std::string x = StripMnemonic(a), y = StripMnemonic(b);
+  return x.size() == y.size() && strncasecmp(x.c_str(), y.c_str(), x.size()) == 0;
+}
+
+ControlInfo Info(Window* c)
+{
+  ControlInfo i;
+  i.hwnd = H(c);
+  i.id = c->id;
+  i.className = c->cls->name;
+  i.text = c->text;
+  i.style = c->style;
+  i.visible = Visible(c);
+  i.enabled = !(c->style & WS_DISABLED);
+  i.focused = S().focus == c;
+  i.rect = ScreenRect(c);
+  i.rows = ListBoxRows(c);
+  i.selection = ListBoxSelection(c);
+  return i;
+}
+
+WindowInfo Info(Window* t, bool withControls)
+{
+  WindowInfo i;
+  i.hwnd = H(t);
+  i.caption = t->text;
+  i.className = t->cls->name;
+  i.visible = Visible(t);
+  i.iconic = (t->style & WS_MINIMIZE) != 0;
+  i.active = S().active == t;
+  i.enabled = !(t->style & WS_DISABLED);
+  i.dialog = IsDialog(t);
+  i.messageBox = IsMessageBox(t);
+  i.rect = ScreenRect(t);
+  if (withControls)
+    for (Window* c : t->children) i.controls.push_back(Info(c));
+  return i;
+}
+
+}  // namespace
+
+std::vector<WindowInfo> TopLevelWindows()
+{
+  std::vector<WindowInfo> out;
+  for (Window* t : S().desktop->children) out.push_back(Info(t, true));
+  return out;
+}
+
+std::optional<WindowInfo> FindWindow(std::string_view caption)
+{
+  Window* hidden = nullptr;
+  for (Window* t : S().desktop->children) {
+    if (t->text != caption) continue;
+    if (Visible(t)) return Info(t, true);
+    if (!hidden) hidden = t;
+  }
+  if (hidden) return Info(hidden, true);
+  return std::nullopt;
+}
+
+HWND FindControl(HWND window, std::string_view name)
+{
+  Window* w = W(window);
+  if (!w) return nullptr;
+  if (name.size() > 1 && name[0] == '#') {
+    const long id = std::strtol(std::string(name.substr(1)).c_str(), nullptr, 10);
+    for (Window* c : w->children)
+      if (c->id == static_cast<WORD>(id)) return H(c);
+    return nullptr;
+  }
+  for (Window* c : w->children)
+    if (SameText(c->text, name)) return H(c);
+  return nullptr;
+}
+
+std::optional<ControlInfo> Control(HWND control)
+{
+  Window* c = W(control);
+  if (!c) return std::nullopt;
+  return Info(c);
+}
+
+std::optional<ControlInfo> Focused()
+{
+  Window* f = S().focus;
+  if (!f) return std::nullopt;
+  return Info(f);
+}
+
+std::optional<MessageBoxInfo> CurrentMessageBox()
+{
+  for (Window* t : S().desktop->children) {
+    if (!Visible(t) || !IsMessageBox(t)) continue;
+    MessageBoxInfo m;
+    m.hwnd = H(t);
+    m.caption = t->text;
+    for (Window* c : t->children) {
+      if (c->id == 0xFFFF) m.text = c->text;
+      if (lstrcmpi(c->cls->name.c_str(), "BUTTON") == 0) m.buttons.push_back(StripMnemonic(c->text));
+    }
+    return m;
+  }
+  return std::nullopt;
+}
+
+std::string Describe()
+{
+  std::ostringstream out;
+  for (const auto& t : TopLevelWindows()) {
+    out << "window \"" << t.caption << "\" class " << t.className << (t.visible ? "" : " hidden")
+        << (t.iconic ? " iconic" : "") << (t.active ? " active" : "") << (t.enabled ? "" : " disabled") << "\n";
+    for (const auto& c : t.controls) {
+      out << "  #" << c.id << " " << c.className << " \"" << c.text << "\"" << (c.visible ? "" : " hidden")
+          << (c.enabled ? "" : " disabled") << (c.focused ? " focused" : "");
+      if (!c.rows.empty()) out << " rows " << c.rows.size() << " selection " << c.selection;
+      out << "\n";
+    }
+  }
+  return out.str();
+}
+
+display::Image Snapshot(HWND window)
+{
+  if (Window* w = W(window)) return display::Snapshot(ScreenRect(w));
+  return display::Snapshot();
+}
+
+bool SavePng(const std::filesystem::path& file, HWND window)
+{
+  if (Window* w = W(window)) return display::SavePng(file, ScreenRect(w));
+  return display::SavePng(file);
+}
+
+}  // namespace plat::screen
+
+namespace plat {
+
+using namespace user;
+
+namespace {
+
+enum class StepResult { Queued, Continue, Pending };
+
+struct Step {
+  std::string where;
+  std::function<StepResult()> run;
+};
+
+[[noreturn]] void Fail(const std::string& where, const std::string& what)
+{
+  throw PlaybackError(where + ": " + what + "\n" + screen::Describe());
+}
+
+struct KeyName {
+  const char* name;
+  int vk;
+};
+
+constexpr KeyName kKeys[] = {
+    {"ENTER", VK_RETURN}, {"RETURN", VK_RETURN}, {"TAB", VK_TAB},     {"ESC", VK_ESCAPE},   {"ESCAPE", VK_ESCAPE},
+    {"SPACE", VK_SPACE},  {"BACK", VK_BACK},     {"BACKSPACE", VK_BACK}, {"UP", VK_UP},     {"DOWN", VK_DOWN},
+    {"LEFT", VK_LEFT},    {"RIGHT", VK_RIGHT},   {"HOME", VK_HOME},   {"END", VK_END},      {"PGUP", VK_PRIOR},
+    {"PRIOR", VK_PRIOR},  {"PGDN", VK_NEXT},     {"NEXT", VK_NEXT},   {"INSERT", VK_INSERT}, {"DELETE", VK_DELETE},
+    {"DEL", VK_DELETE},   {"SHIFT", VK_SHIFT},   {"CTRL", VK_CONTROL}, {"CONTROL", VK_CONTROL}, {"ALT", VK_MENU},
+    {"MENU", VK_MENU},    {"F1", VK_F1},         {"F2", VK_F2},       {"F3", VK_F3},        {"F4", VK_F4},
+    {"F5", VK_F5},        {"F6", VK_F6},         {"F7", VK_F7},       {"F8", VK_F8},        {"F9", VK_F9},
+    {"F10", VK_F10},      {"F11", VK_F11},       {"F12", VK_F12},
+};
+
+int KeyOf(std::string_view name)
+{
+  for (const auto& k : kKeys)
+    if (name.size() == std::strlen(k.name) && strncasecmp(name.data(), k.name, name.size()) == 0) return k.vk;
+  if (name.size() == 1) {
+    const auto c = static_cast<unsigned char>(name[0]);
+    if (c >= 'a' && c <= 'z') return c - 32;
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
+  }
+  if (name.size() > 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
+    const long v = std::strtol(std::string(name.substr(2)).c_str(), nullptr, 16);
+    if (v > 0 && v < 256) return static_cast<int>(v);
+  }
+  return 0;
+}
+
+// The key and shift state that type a character on a US keyboard.
+bool KeyForChar(char ch, int& vk, bool& shift)
+{
+  const auto c = static_cast<unsigned char>(ch);
+  shift = false;
+  if (c >= 'a' && c <= 'z') { vk = c - 32; return true; }
+  if (c >= 'A' && c <= 'Z') { vk = c; shift = true; return true; }
+  if (c >= '0' && c <= '9') { vk = c; return true; }
+  static constexpr struct { char c; int vk; bool shift; } kMap[] = {
+      {' ', VK_SPACE, false}, {'\t', VK_TAB, false}, {'\n', VK_RETURN, false}, {')', '0', true}, {'!', '1', true},
+      {'@', '2', true}, {'#', '3', true}, {'$', '4', true}, {'%', '5', true}, {'^', '6', true}, {'&', '7', true},
+      {'*', '8', true}, {'(', '9', true}, {';', 0xBA, false}, {':', 0xBA, true}, {'=', 0xBB, false}, {'+', 0xBB, true},
+      {',', 0xBC, false}, {'<', 0xBC, true}, {'-', 0xBD, false}, {'_', 0xBD, true}, {'.', 0xBE, false},
+      {'>', 0xBE, true}, {'/', 0xBF, false}, {'?', 0xBF, true}, {'`', 0xC0, false}, {'~', 0xC0, true},
+      {'[', 0xDB, false}, {'{', 0xDB, true}, {'\\', 0xDC, false}, {'|', 0xDC, true}, {']', 0xDD, false},
+      {'}', 0xDD, true}, {'\'', 0xDE, false}, {'"', 0xDE, true},
+  };
+  for (const auto& m : kMap)
+    if (m.c == ch) {
+      vk = m.vk;
+      shift = m.shift;
+      return true;
+    }
+  return false;
+}
+
+void PressCombo(const std::string& where, std::string_view combo)
+{
+  std::vector<int> mods;
+  while (true) {
+    const auto plus = combo.find('+');
+    if (plus == std::string_view::npos || plus + 1 >= combo.size()) break;
+    const std::string_view mod = combo.substr(0, plus);
+    const int vk = KeyOf(mod);
+    if (vk != VK_SHIFT && vk != VK_CONTROL && vk != VK_MENU) Fail(where, "unknown modifier \"" + std::string(mod) + "\"");
+    mods.push_back(vk);
+    combo = combo.substr(plus + 1);
+  }
+  const int vk = KeyOf(combo);
+  if (!vk) Fail(where, "unknown key \"" + std::string(combo) + "\"");
+  for (int m : mods) PostKeyEvent(m, true);
+  PostKeyEvent(vk, true);
+  PostKeyEvent(vk, false);
+  for (auto it = mods.rbegin(); it != mods.rend(); ++it) PostKeyEvent(*it, false);
+}
+
+// Splits a line into words; "quoted text" is one word (\" and \\ inside quotes).
+std::vector<std::string> Words(std::string_view line, const std::string& where)
+{
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ' || line[i] == '\t') {
+      ++i;
+      continue;
+    }
+    std::string w;
+    if (line[i] == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        if (line[i] == '\\' && i + 1 < line.size()) {
+          w.push_back(line[i + 1]);
+          i += 2;
+          continue;
+        }
+        if (line[i] == '"') {
+          closed = true;
+          ++i;
+          break;
+        }
+        w.push_back(line[i++]);
+      }
+      if (!closed) Fail(where, "unterminated quote");
+      w.insert(w.begin(), '\x01');   // marks a quoted word
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t') w.push_back(line[i++]);
+    }
+    out.push_back(w);
+  }
+  return out;
+}
+
+std::string Unquote(const std::string& w) { return (!w.empty() && w[0] == '\x01') ? w.substr(1) : w; }
+
+Window* TopByCaption(const std::string& where, const std::string& caption)
+{
+  auto info = screen::FindWindow(caption);
+  if (!info || !info->visible) Fail(where, "no visible window \"" + caption + "\"");
+  return W(info->hwnd);
+}
+
+Window* ControlIn(const std::string& where, Window* top, const std::string& name)
+{
+  Window* c = W(screen::FindControl(H(top), name));
+  if (!c) Fail(where, "no control " + name + " in \"" + top->text + "\"");
+  return c;
+}
+
+POINT Center(const RECT& r)
+{
+  return POINT{static_cast<int16_t>((r.left + r.right) / 2), static_cast<int16_t>((r.top + r.bottom) / 2)};
+}
+
+void Click(POINT p, bool twice)
+{
+  S().lastClickWindow = 0;   // a click of its own is never the second half of a double click
+  PostMouseMove(p.x, p.y);
+  PostMouseButton(p.x, p.y, true);
+  PostMouseButton(p.x, p.y, false);
+  if (twice) {
+    PostMouseButton(p.x, p.y, true);
+    PostMouseButton(p.x, p.y, false);
+  }
+}
+
+// The point of a control, or of a row of a list box, to click on.
+POINT TargetPoint(const std::string& where, Window* c, std::optional<int> row)
+{
+  if (!row) return Center(ScreenRect(c));
+  RECT r{};
+  if (SendMessage(H(c), LB_GETITEMRECT, static_cast<WPARAM>(*row), reinterpret_cast<LPARAM>(&r)) == LB_ERR)
+    Fail(where, "no row " + std::to_string(*row));
+  RECT client{};
+  GetClientRect(H(c), &client);
+  if (r.top < 0 || r.bottom > client.bottom) {
+    // Scroll the row into view as a person would with the scroll bar.
+    SendMessage(H(c), LB_SETTOPINDEX, static_cast<WPARAM>(*row), 0);
+    SendMessage(H(c), LB_GETITEMRECT, static_cast<WPARAM>(*row), reinterpret_cast<LPARAM>(&r));
+  }
+  POINT p = Center(r);
+  ClientToScreen(H(c), &p);
+  return p;
+}
+
+}  // namespace
+
+struct Playback::Impl {
+  std::deque<Step> steps;
+  std::string last;
+  int sourceId = 0;
+  std::optional<uint32_t> waitUntil;
+
+  SourceResult Next(uint32_t)
+  {
+    while (!steps.empty()) {
+      Step& s = steps.front();
+      last = s.where;
+      const StepResult r = s.run();
+      if (r == StepResult::Pending) return SourceResult::Waiting;
+      steps.pop_front();
+      if (r == StepResult::Queued) return SourceResult::Queued;
+      return SourceResult::Queued;   // a step without input: the queue is looked at again before the next
+    }
+    return SourceResult::Done;
+  }
+
+  void Parse(std::string_view line, const std::string& where);
+};
+
+void Playback::Impl::Parse(std::string_view line, const std::string& where)
+{
+  auto words = Words(line, where);
+  if (words.empty() || words[0][0] == '#') return;
+  const std::string cmd = Unquote(words[0]);
+  auto need = [&](size_t n) {
+    if (words.size() < n) Fail(where, "too few words for \"" + cmd + "\"");
+  };
+  auto add = [&](std::function<StepResult()> f) { steps.push_back(Step{where, std::move(f)}); };
+
+  if (cmd == "key" || cmd == "alt") {
+    need(2);
+    const std::string combo = cmd == "alt" ? "alt+" + Unquote(words[1]) : Unquote(words[1]);
+    // Names are checked now, so a typo fails at once.
+    std::string_view rest = combo;
+    while (rest.find('+') != std::string_view::npos && rest.find('+') + 1 < rest.size()) rest = rest.substr(rest.find('+') + 1);
+    if (!KeyOf(rest)) Fail(where, "unknown key \"" + std::string(rest) + "\"");
+    add([combo, where] {
+      PressCombo(where, combo);
+      return StepResult::Queued;
+    });
+  } else if (cmd == "keydown" || cmd == "keyup") {
+    need(2);
+    const int vk = KeyOf(Unquote(words[1]));
+    if (!vk) Fail(where, "unknown key \"" + Unquote(words[1]) + "\"");
+    const bool down = cmd == "keydown";
+    add([vk, down] {
+      PostKeyEvent(vk, down);
+      return StepResult::Queued;
+    });
+  } else if (cmd == "type") {
+    const auto at = line.find("type") + 4;
+    std::string text(line.substr(std::min(line.size(), at)));
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = Unquote(Words(text, where)[0]);
+    for (char ch : text) {
+      int vk = 0;
+      bool shift = false;
+      if (!KeyForChar(ch, vk, shift)) Fail(where, std::string("cannot type '") + ch + "'");
+    }
+    add([text] {
+      for (char ch : text) {
+        int vk = 0;
+        bool shift = false;
+        KeyForChar(ch, vk, shift);
+        if (shift) PostKeyEvent(VK_SHIFT, true);
+        PostKeyEvent(vk, true);
+        PostKeyEvent(vk, false);
+        if (shift) PostKeyEvent(VK_SHIFT, false);
+      }
+      return StepResult::Queued;
+    });
+  } else if (cmd == "click" || cmd == "dblclick") {
+    need(3);
+    const std::string caption = Unquote(words[1]);
+    const std::string control = Unquote(words[2]);
+    std::optional<int> row;
+    if (words.size() >= 5 && Unquote(words[3]) == "row") row = std::atoi(Unquote(words[4]).c_str());
+    else if (words.size() != 3) Fail(where, "expected: " + cmd + " \"caption\" control [row n]");
+    const bool twice = cmd == "dblclick";
+    add([=] {
+      Window* top = TopByCaption(where, caption);
+      Window* c = ControlIn(where, top, control);
+      Click(TargetPoint(where, c, row), twice);
+      return StepResult::Queued;
+    });
+  } else if (cmd == "clickat" || cmd == "dblclickat") {
+    need(3);
+    const POINT p{static_cast<int16_t>(std::atoi(Unquote(words[1]).c_str())), static_cast<int16_t>(std::atoi(Unquote(words[2]).c_str()))};
+    const bool twice = cmd == "dblclickat";
+    add([p, twice] {
+      Click(p, twice);
+      return StepResult::Queued;
+    });
+  } else if (cmd == "menu") {
+    need(3);
+    const std::string caption = Unquote(words[1]);
+    const std::string bar = Unquote(words[2]);
+    add([=] {
+      Window* top = TopByCaption(where, caption);
+      auto r = MenuBarItemScreenRect(top, bar);
+      if (!r) Fail(where, "no menu item \"" + bar + "\"");
+      Click(Center(*r), false);
+      return StepResult::Queued;
+    });
+    for (size_t i = 3; i < words.size(); ++i) {
+      const std::string item = Unquote(words[i]);
+      add([=] {
+        auto r = PopupItemScreenRect(item);
+        if (!r) Fail(where, "no item \"" + item + "\" in the open menu");
+        Click(Center(*r), false);
+        return StepResult::Queued;
+      });
+    }
+  } else if (cmd == "wait") {
+    need(2);
+    const auto ms = static_cast<uint32_t>(std::strtoul(Unquote(words[1]).c_str(), nullptr, 10));
+    auto until = std::make_shared<std::optional<uint32_t>>();
+    add([ms, until] {
+      const uint32_t now = SessionMilliseconds();
+      if (!*until) *until = now + ms;
+      if (static_cast<int32_t>(now - **until) >= 0) return StepResult::Continue;
+      if (!AdvanceVirtualClockWhenIdle(**until)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return StepResult::Pending;
+    });
+  } else if (cmd == "snapshot") {
+    need(2);
+    const std::string file = Unquote(words[1]);
+    const std::string caption = words.size() > 2 ? Unquote(words[2]) : std::string();
+    add([=] {
+      HWND w = caption.empty() ? nullptr : H(TopByCaption(where, caption));
+      if (!screen::SavePng(file, w)) Fail(where, "cannot write " + file);
+      return StepResult::Continue;
+    });
+  } else if (cmd == "expect") {
+    need(3);
+    const std::string what = Unquote(words[1]);
+    const std::string caption = Unquote(words[2]);
+    if (what == "window") {
+      add([=] {
+        TopByCaption(where, caption);
+        return StepResult::Continue;
+      });
+    } else if (what == "nowindow") {
+      add([=] {
+        auto w = screen::FindWindow(caption);
+        if (w && w->visible) Fail(where, "window \"" + caption + "\" is still there");
+        return StepResult::Continue;
+      });
+    } else if (what == "messagebox") {
+      add([=] {
+        auto m = screen::CurrentMessageBox();
+        if (!m) Fail(where, "no message box");
+        if (m->text != caption) Fail(where, "message box says \"" + m->text + "\"");
+        return StepResult::Continue;
+      });
+    } else if (what == "focus") {
+      need(4);
+      const std::string control = Unquote(words[3]);
+      add([=] {
+        Window* c = ControlIn(where, TopByCaption(where, caption), control);
+        if (S().focus != c) Fail(where, "the focus is not on " + control);
+        return StepResult::Continue;
+      });
+    } else if (what == "text") {
+      need(5);
+      const std::string control = Unquote(words[3]);
+      const std::string text = Unquote(words[4]);
+      add([=] {
+        Window* c = ControlIn(where, TopByCaption(where, caption), control);
+        if (c->text != text) Fail(where, control + " says \"" + c->text + "\"");
+        return StepResult::Continue;
+      });
+    } else if (what == "selection") {
+      need(5);
+      const std::string control = Unquote(words[3]);
+      const int sel = std::atoi(Unquote(words[4]).c_str());
+      add([=] {
+        Window* c = ControlIn(where, TopByCaption(where, caption), control);
+        if (ListBoxSelection(c) != sel) Fail(where, control + " has row " + std::to_string(ListBoxSelection(c)) + " selected");
+        return StepResult::Continue;
+      });
+    } else {
+      Fail(where, "unknown expectation \"" + what + "\"");
+    }
+  } else {
+    Fail(where, "unknown command \"" + cmd + "\"");
+  }
+}
+
+Playback::Playback() : m_impl(std::make_unique<Impl>())
+{
+  Impl* impl = m_impl.get();
+  m_impl->sourceId = AddInputSource([impl](uint32_t maxWait) { return impl->Next(maxWait); });
+}
+
+Playback::~Playback() { RemoveInputSource(m_impl->sourceId); }
+
+Playback& Playback::Script(std::string_view script, std::string_view origin)
+{
+  size_t lineNo = 0;
+  size_t pos = 0;
+  while (pos <= script.size()) {
+    size_t end = script.find('\n', pos);
+    if (end == std::string_view::npos) end = script.size();
+    std::string_view line = script.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ++lineNo;
+    m_impl->Parse(line, std::string(origin) + ":" + std::to_string(lineNo) + ": " + std::string(line));
+    pos = end + 1;
+  }
+  return *this;
+}
+
+Playback& Playback::ScriptFile(const std::filesystem::path& file)
+{
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw PlaybackError("cannot read " + file.string());
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return Script(ss.str(), file.filename().string());
+}
+
+Playback& Playback::Then(std::function<void()> step)
+{
+  m_impl->steps.push_back(Step{"step " + std::to_string(m_impl->steps.size() + 1), [f = std::move(step)] {
+                                 f();
+                                 return StepResult::Continue;
+                               }});
+  return *this;
+}
+
+bool Playback::Finished() const { return m_impl->steps.empty(); }
+std::size_t Playback::Remaining() const { return m_impl->steps.size(); }
+std::string Playback::LastStep() const { return m_impl->last; }
+
+}  // namespace plat
