@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "gdi_fixture.h"
@@ -73,6 +74,11 @@ Box Find(const Area& area, COLORREF color)
 }
 
 Box Find(const RECT& r, COLORREF color) { return Find(Area{r.left, r.top, r.right, r.bottom}, color); }
+Box Find(std::initializer_list<int> a, COLORREF color)
+{
+  const auto* v = a.begin();
+  return Find(Area{v[0], v[1], v[2], v[3]}, color);
+}
 
 TEST(Fonts, HeightsFollowTheSignOfLfHeight)
 {
