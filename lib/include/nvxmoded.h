@@ -99,4 +99,11 @@ NVXMODED_API int32_t FILESIZE(const char* directory, const char* fileName);
 NVXMODED_API int16_t COPYBUILD(const char* target, const char* targetName, const char* sourceDir,
                                const char* const* sources);
 
+// ---- Help and small dialogs ------------------------------------------------------------------------------
+
+// Opens the help topic of a command (168 to 175 in topic set 1), or the About box for 180.
+NVXMODED_API void DOHELP(int16_t command, HWND window, int16_t topicSet);
+// show != 0 asks for the please-wait indicator (hourglass and wait box), show = 0 releases one request.
+NVXMODED_API void PLEASEWAIT(int16_t show);
+
 }  // extern "C"

@@ -1,0 +1,149 @@
+// AVIDSELWINDOW: the video-select window. One window is one selection run: it reads its command line,
+// caches the Windows paths, drives the run through its menu commands and the values its mode list dialog
+// posts to it, and finally tells its owner window how the run ended.
+//
+// Where the members live:
+//   avidselwindow.cpp   construction, command line, message handlers, closing, destruction, exports
+//   selection.cpp       STARTSELECTION and the values of the mode list dialog (command 158)
+//   catalogue*.cpp      FINDINF, FILLMODELIST, the row text
+//   rates*.cpp          LOADCATALOGUE, CONFIRMMODE
+//   drvlist*.cpp        OPENDRVLIST, ONRATETOGGLE, SELECTMODEROW, FILLRATELIST, SELECTCURRENTRATE
+//   trymode.cpp         TRYMODE
+//   apply*.cpp          APPLYMODE, APPLYFONTS, APPLYWORKSECTION
+#pragma once
+
+#include <cstdint>
+
+#include <afxwin.h>
+
+#include "nvxmoded.h"
+#include "res/select_ids.h"
+#include "select/catalogue_types.h"
+
+class ADRVLISTDIALOG;
+
+// Command ids of the window (its menu, the mode list dialog, the owner's notifications).
+inline constexpr UINT kCmdExit = IDM_EXIT;                 // menu "e&Xit"
+inline constexpr UINT kCmdDialogValue = IDC_DIALOGVALUE;   // values of the mode list dialog
+inline constexpr UINT kCmdResult = IDC_RESULT;             // result id the program gives
+inline constexpr UINT kCmdSelectMode = IDM_SELECTMODE;     // menu "&Select video mode"; posted at the start
+inline constexpr UINT kCmdBusy = IDC_BUSY;                 // busy id the program gives
+inline constexpr UINT kCmdChooseRate = IDM_CHOOSERATE;     // menu "&Choose Refresh Rate"
+inline constexpr UINT kCmdRateToggle = IDC_RATETOGGLE;     // rate mode of the mode list dialog
+inline constexpr UINT kCmdHelpFirst = IDM_HELP_OVERVIEW;   // help topics 168 to 175
+inline constexpr UINT kCmdHelpLast = IDM_HELP_SPARE;
+inline constexpr UINT kCmdAbout = IDM_ABOUT;
+
+// Values of command 158.
+inline constexpr int32_t kDialogReady = 999;
+inline constexpr int32_t kDialogOk = 0;
+inline constexpr int32_t kDialogCancel = 32767;
+
+// Values reported to the owner (besides MessageNumbers of errors).
+inline constexpr int32_t kResultClosing = -10;   // sent just before the final value
+inline constexpr int16_t kResultUnchanged = 0;
+inline constexpr int16_t kResultChanged = 1;
+inline constexpr int16_t kResultCancelledMark = 2;   // result code of a cancelled run until ONCLOSE
+inline constexpr int16_t kResultOutOfMemory = 160;
+
+// Show modes.
+inline constexpr uint16_t kShowNormal = 1;
+inline constexpr uint16_t kShowMinimized = 6;
+
+inline constexpr int kInfPathSize = 256;         // 255 characters and the terminator
+
+class NVXMODED_API AVIDSELWINDOW : public CFrameWnd {
+public:
+  // Opens a selection run (construction algorithm): commandLine null means no command line. When the
+  // command line is refused, the owner is told its MessageNumber and no window is made.
+  AVIDSELWINDOW(CWnd* ownerWindow, uint16_t resultMessage, uint16_t resultId, uint16_t busyId,
+                int16_t rateSelection, int16_t callerId, const char* commandLine);
+  ~AVIDSELWINDOW() override;
+
+  // ---- Exported members ----------------------------------------------------------------------------------
+
+  // 1 when the WindowsPaths exist and the library's window-alive flag is 1, else 0; the same for every
+  // object it is asked of.
+  int16_t VALIDVIDSEL();
+  // The routine called when the run ends, before the owner is told (null: none).
+  void SETDESTROYCALLBACK(void (*callback)());
+
+  // ---- Operations of the run -----------------------------------------------------------------------------
+
+  // Offers a message of the owner's loop to the mode list dialog while it is ready; 1 when it took it.
+  int16_t PRETRANSLATEMSG(MSG* msg);
+  // The selection flow: commands 161 and 164, and a restore from the icon.
+  void STARTSELECTION(int16_t rateSelection);
+  // Reads /M, /F<path> or a bare path into the show mode and the INF path; 0 or 1035.
+  int16_t PARSECOMMANDLINE(const char* commandLine);
+
+  // Mode catalogue: finds the OEMn.INF (0, 1032 or 1042); fills the mode list (number of rows); rewrites
+  // a [display] description in place into the TAB-separated columns of a mode list row and answers where
+  // the row text begins.
+  int16_t FINDINF();
+  int16_t FILLMODELIST();
+  char* MAKEROWTEXT(char* description);
+
+  // Refresh rates and confirmation: loads the rate and mode tables once (0 or 1032); lets the user confirm
+  // the chosen row (text: a 256-byte buffer or null) and answers it, or -1 when nothing is to be written.
+  int16_t LOADCATALOGUE();
+  int16_t CONFIRMMODE(char* text);
+
+  // Mode list dialog (owner side).
+  void OPENDRVLIST();
+  void SELECTMODEROW(int16_t row);
+  void FILLRATELIST(int16_t row);
+  void SELECTCURRENTRATE(int16_t row);
+
+  // Preview: 1 when the user accepts the mode, else 0. text is a 256-byte buffer that may be lengthened.
+  int16_t TRYMODE(int16_t modeRow, int16_t rateIndex, char* text);
+
+  // Applying a confirmed mode: the entry's position among the [display] keys; sets the result code and
+  // the changed flag and answers the MessageNumber (0 for success).
+  int16_t APPLYMODE(int16_t entry);
+  int16_t APPLYFONTS(int16_t pass, const char* grabberFile, const char* fontTriple);
+  int16_t APPLYWORKSECTION(int16_t pass, const char* sectionName);
+
+  // Deletes the mode list dialog when there is one (its window goes with it); mode dialog = none. Every
+  // part of the run that drops the dialog calls this.
+  void DROPMODEDIALOG();
+
+  // ---- Message handlers ----------------------------------------------------------------------------------
+
+  afx_msg void ONSELECTMODE();                    // command 161
+  afx_msg void ONCHOOSERATE();                    // command 164
+  afx_msg void ONEXIT();                          // command 151 and SC_CLOSE
+  afx_msg void ONHELPCOMMAND(UINT id);            // commands 168 to 175 and 180
+  afx_msg void ONDIALOGRESULT();                  // command 158; the value is the message's lParam
+  afx_msg void ONRATETOGGLE();                    // command 167; the value is the message's lParam
+  afx_msg HBRUSH ONCTLCOLOR(CDC* dc, CWnd* control, UINT kind);
+  afx_msg void ONSIZE(UINT type, int cx, int cy);
+  afx_msg void ONSYSCOMMAND(UINT command, LPARAM lParam);
+  afx_msg BOOL ONQUERYENDSESSION();
+  afx_msg void ONCLOSE();
+
+  // ---- Fields, in their declaration order ----------------------------------------------------------------
+
+  CWnd* m_ownerWindow = nullptr;           // receives the result and busy notifications
+  uint16_t m_resultMessage = 0;            // message of every notification to the owner (273 = WM_COMMAND)
+  int16_t m_chosenRateIndex = -1;          // refresh-rate label chosen with the mode; -1 = none
+  uint16_t m_resultId = 0;                 // command id of result notifications (159)
+  uint16_t m_busyId = 0;                   // command id of busy notifications (162)
+  uint16_t m_showMode = kShowNormal;       // 1 = normal window, 6 = minimized (/M)
+  ModeEntry m_currentMode{};               // the mode Windows runs in now (filled when the dialog opens)
+  uint16_t m_iconTitleSize = 0;            // win.ini [desktop] IconTitleSize (filled when the dialog opens)
+  int16_t m_resultCode = 0;                // value reported to the owner when the run ends
+  uint16_t m_changed = 0;                  // 1 once a new mode has been written into the configuration
+  uint16_t m_minimized = 0;                // 1 after the window was minimized, until a restore
+  uint16_t m_rateSelection = 0;            // 1 when the run chooses a refresh rate
+  uint16_t m_dialogReady = 0;              // 1 while the mode list dialog is ready for keyboard messages
+  uint16_t m_callerId = 0;                 // the caller id given to the constructor
+  ADRVLISTDIALOG* m_modeDialog = nullptr;  // the open mode list dialog, owned by this window
+  void (*m_destroyCallback)() = nullptr;   // called when the run ends
+  char m_infPath[kInfPathSize] = {};       // the OEMn.INF in use; at most 255 characters
+  COLORREF m_backgroundColour = 0;         // nearest screen colour to RGB(0,128,128)
+  COLORREF m_textColour = 0;               // nearest screen colour to RGB(64,128,255)
+  CBrush* m_backgroundBrush = nullptr;     // solid brush of the background colour, owned by the window
+
+  DECLARE_MESSAGE_MAP()
+};
