@@ -239,6 +239,7 @@ struct Tracker {
   bool done = false;
   UINT chosen = 0;
   bool chosenSystem = false;
+  bool initSent = false;         // WM_INITMENU went out already
 };
 
 Tracker* g_tracker = nullptr;
@@ -476,7 +477,8 @@ void Run(Tracker& t)
   g_tracker = &t;
   auto& s = S();
   Window* oldCapture = s.capture;
-  SendMsg(t.owner, WM_INITMENU, t.bar ? static_cast<WPARAM>(t.bar->handle) : 0, 0);
+  if (!t.initSent) SendMsg(t.owner, WM_INITMENU, t.bar ? static_cast<WPARAM>(t.bar->handle) : 0, 0);
+  t.initSent = true;
   struct Restore {
     Tracker& t;
     Tracker* outer;
@@ -598,6 +600,7 @@ bool MenuKeyboard(Window* w, int vk, int ch)
     const int i = MnemonicIndex(t.bar, ch);
     if (i < 0) return false;
     SendMsg(w, WM_INITMENU, t.bar->handle, 0);
+    t.initSent = true;
     t.barHilite = i;
     MenuItem it = t.bar->items[static_cast<size_t>(i)];
     if (!(it.flags & MF_POPUP)) {
@@ -647,6 +650,7 @@ void MenuClickBar(Window* w, POINT screen)
   Tracker* outer = g_tracker;
   g_tracker = &t;
   SendMsg(w, WM_INITMENU, t.bar->handle, 0);
+  t.initSent = true;
   Mouse(t, screen, true);
   t.done = false;
   g_tracker = outer;
@@ -669,6 +673,7 @@ void TrackSystemMenu(Window* w, bool byKeyboard)
   Tracker* outer = g_tracker;
   g_tracker = &t;
   SendMsg(w, WM_INITMENU, WORD_FROM_HWND(reinterpret_cast<HWND>(GetSystemMenu(H(w), FALSE))), 0);
+  t.initSent = true;
   OpenSystemPopup(t);
   if (byKeyboard && t.popup) HilitePopup(t, FirstSelectable(t.popup, 0, 1));
   g_tracker = outer;
