@@ -32,7 +32,12 @@ BOOL CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
   afx::detail::TaskState& task = Task();
   CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
-  if (pWnd == nullptr && task.creatingDialog != nullptr && task.creatingDialog->m_hWnd == nullptr) {
+  const bool firstMessage = message == WM_SETFONT || message == WM_INITDIALOG;
+  if (task.creatingDialog != nullptr && task.creatingDialog->m_hWnd == nullptr && (pWnd == nullptr || firstMessage)) {
+    // A dialog being made has no object yet; one found for its handle was left by a session that ended.
+    if (pWnd != nullptr) {
+      afx::detail::Windows().ForgetPermanent(hWnd);
+    }
     CDialog* dialog = task.creatingDialog;
     task.creatingDialog = nullptr;
     dialog->Attach(hWnd);

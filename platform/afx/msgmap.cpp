@@ -53,8 +53,13 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
 {
   afx::detail::TaskState& task = Task();
   CWnd* pWnd = Windows().Permanent(hWnd);
-  if (pWnd == nullptr && task.creating != nullptr && task.creating->m_hWnd == nullptr) {
-    // The first message of a window CreateEx is making: the window belongs to that object from now on.
+  const bool firstMessage = message == WM_NCCREATE || message == WM_GETMINMAXINFO || message == WM_CREATE;
+  if (task.creating != nullptr && task.creating->m_hWnd == nullptr && (pWnd == nullptr || firstMessage)) {
+    // The first message of a window CreateEx is making: the window belongs to that object from now on. A
+    // window being made has no object yet; one found for its handle was left by a session that ended.
+    if (pWnd != nullptr) {
+      Windows().ForgetPermanent(hWnd);
+    }
     pWnd = task.creating;
     task.creating = nullptr;
     pWnd->Attach(hWnd);

@@ -54,6 +54,8 @@ public:
     return it == m_permanent.end() ? nullptr : it->second;
   }
   void SetPermanent(Handle h, Object* object) { m_permanent[h] = object; }
+  // Forgets whatever object the map holds for h (one left behind by a session that ended).
+  void ForgetPermanent(Handle h) { m_permanent.erase(h); }
   void RemovePermanent(Handle h, const Object* object)
   {
     auto it = m_permanent.find(h);
