@@ -212,6 +212,8 @@ char* AINISECT::NEXTLINE()
     const bool copy = state == State::Normal || state == State::Quoted || (state == State::LineStart && c != '\t');
     if (copy && length < kMaxLine) valueBuf[length++] = c;
   }
+  // Blanks and comment lines that only the section's end follows make no line of their own.
+  if (OnlyBlanks(valueBuf, valueBuf + length)) length = 0;
   valueBuf[length] = '\0';
   valueBuf[length + 1] = kEndMark;
   while (linePos != sectionEnd && nvx::IsLineBreak(*linePos)) ++linePos;
