@@ -57,7 +57,7 @@ Drive* Session::drive(char letter)
 uint32_t Session::milliseconds() const
 {
   if (m_settings.clock == ClockKind::Virtual)
-    return m_virtualMs;
+    return m_virtualMs.load();
   auto elapsed = std::chrono::steady_clock::now() - m_start;
   // The tick count wraps at 2^32 ms (about 49.7 days), as on Windows.
   return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
@@ -66,7 +66,7 @@ uint32_t Session::milliseconds() const
 void Session::advanceClock(uint32_t ms)
 {
   if (m_settings.clock == ClockKind::Virtual)
-    m_virtualMs += ms;
+    m_virtualMs.fetch_add(ms);
 }
 
 Session* CurrentSession() { return g_current; }

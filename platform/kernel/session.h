@@ -1,6 +1,7 @@
 // The session's state, as the platform's own code sees it.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -50,9 +51,9 @@ public:
 private:
   SessionSettings m_settings;
   std::vector<Drive> m_drives;
-  char m_currentDrive = 'C';
+  std::atomic<char> m_currentDrive = 'C';
   std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
-  uint32_t m_virtualMs = 0;
+  std::atomic<uint32_t> m_virtualMs = 0;   // read by every task's thread
   std::string m_programDir;
   uint16_t m_errorMode = 0;
   std::recursive_mutex m_mutex;

@@ -1,12 +1,11 @@
 #include "share.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
-#include <functional>
-#include <string>
 
 #include "session.h"
 #include "win16/kernel.h"
@@ -26,17 +25,13 @@ constexpr off_t kFirstRange = 4096;
 
 int OpenLockFile(const Drive& drive)
 {
-  std::filesystem::path path = drive.root / ".nvxshare";
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd >= 0)
+  int fd = ::open("/tmp/nvx-share.lck", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd >= 0) {
+    ::fchmod(fd, 0666);   // every user's sessions meet in it, whatever the creator's umask
     return fd;
-  // A root the host does not let us write: every process of the drive falls back to the same temporary file.
-  std::error_code ec;
-  std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-  if (ec)
-    temp = "/tmp";
-  size_t key = std::hash<std::string>{}(drive.root.native());
-  path = temp / ("nvxshare-" + std::to_string(key));
+  }
+  // No usable /tmp: the drive's own root, under a name DOS cannot spell.
+  std::filesystem::path path = drive.root / ".nvxshare";
   return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
 }
 

@@ -1,9 +1,10 @@
 // File sharing between handles, tasks and processes.
 //
-// DOS share modes are kept as open-file-description locks (F_OFD_SETLK) on a lock file of the drive
-// (".nvxshare" in the drive's host root, a name DOS cannot spell, or a file in the host's temporary directory
-// when the root is not writable). Each host file owns a small range of that lock file, chosen by its device
-// and inode: one byte each for "open for reading", "open for writing", "denies reading", "denies writing",
+// DOS share modes are kept as open-file-description locks (F_OFD_SETLK) on one lock file,
+// /tmp/nvx-share.lck, that every process of the platform opens (the drive's root holds it, under a name
+// DOS cannot spell, when /tmp is not usable), so the drives themselves stay clean. Each host file owns a
+// small range of the lock file, chosen by its device and inode, which name it uniquely on the host:
+// one byte each for "open for reading", "open for writing", "denies reading", "denies writing",
 // and a guard byte that makes the test-and-take of an open atomic. A handle holds shared locks on the bytes
 // that describe it. Why this mechanism: the locks belong to the handle's own open file description, so two
 // handles of one process conflict exactly like two processes do, and the kernel drops them when the handle
