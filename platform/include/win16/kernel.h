@@ -48,6 +48,11 @@ inline constexpr int SEEK_SET_ = 0;
 inline constexpr int SEEK_CUR_ = 1;
 inline constexpr int SEEK_END_ = 2;
 
+// OpenFile: a name without drive or directory is searched in the current directory, the Windows directory,
+// the system directory, the program's directory and PATH (not for OF_CREATE or OF_PARSE). OF_EXIST opens and
+// closes the file and returns the number its handle had; OF_DELETE returns 1; OF_PARSE returns 0 and only
+// fills the structure. On failure nErrCode holds the DOS error (2, 3, 4, 5, 15, or 32 for a file another
+// handle shares in a conflicting way). OF_CREATE always opens for reading and writing.
 HFILE OpenFile(LPCSTR fileName, LPOFSTRUCT reOpenBuff, UINT style);
 HFILE _lopen(LPCSTR pathName, int readWrite);
 HFILE _lcreat(LPCSTR pathName, int attribute);
