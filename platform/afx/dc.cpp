@@ -31,7 +31,7 @@ CDC* CDC::FromHandle(HDC hDC)
   if (CDC* permanent = DeviceContexts().Permanent(hDC); permanent != nullptr) {
     return permanent;
   }
-  return DeviceContexts().Temporary(hDC, [hDC] {
+  return afx::detail::TempDeviceContexts().Get(hDC, [hDC] {
     auto wrapper = std::make_unique<CDC>();
     wrapper->m_hDC = hDC;
     return wrapper;
@@ -40,7 +40,7 @@ CDC* CDC::FromHandle(HDC hDC)
 
 void CDC::DeleteTempMap()
 {
-  DeviceContexts().DeleteTemporary([](CDC& wrapper) { wrapper.m_hDC = nullptr; });
+  afx::detail::TempDeviceContexts().DeleteAll([](CDC& wrapper) { wrapper.m_hDC = nullptr; });
 }
 
 BOOL CDC::Attach(HDC hDC)

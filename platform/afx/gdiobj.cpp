@@ -8,7 +8,7 @@ namespace {
 
 // The object of a handle as wrapper class T: the permanent object when it is one, else a temporary T.
 template <class T>
-T* TypedFromHandle(HGDIOBJ h, afx::detail::HandleMap<HGDIOBJ, T>& temporaries)
+T* TypedFromHandle(HGDIOBJ h, afx::detail::TempMap<HGDIOBJ, T>& temporaries)
 {
   if (h == nullptr) {
     return nullptr;
@@ -16,7 +16,7 @@ T* TypedFromHandle(HGDIOBJ h, afx::detail::HandleMap<HGDIOBJ, T>& temporaries)
   if (auto* permanent = dynamic_cast<T*>(GdiObjects().Permanent(h)); permanent != nullptr) {
     return permanent;
   }
-  return temporaries.Temporary(h, [h] {
+  return temporaries.Get(h, [h] {
     auto wrapper = std::make_unique<T>();
     wrapper->m_hObject = h;
     return wrapper;
@@ -43,7 +43,7 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject)
   if (CGdiObject* permanent = GdiObjects().Permanent(hObject); permanent != nullptr) {
     return permanent;
   }
-  return GdiObjects().Temporary(hObject, [hObject] {
+  return afx::detail::TempGdiObjects().Get(hObject, [hObject] {
     auto wrapper = std::make_unique<CGdiObject>();
     wrapper->m_hObject = hObject;
     return wrapper;
@@ -53,11 +53,11 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ hObject)
 void CGdiObject::DeleteTempMap()
 {
   auto release = [](CGdiObject& wrapper) { wrapper.m_hObject = nullptr; };
-  GdiObjects().DeleteTemporary(release);
-  afx::detail::TempPens().DeleteTemporary(release);
-  afx::detail::TempBrushes().DeleteTemporary(release);
-  afx::detail::TempFonts().DeleteTemporary(release);
-  afx::detail::TempBitmaps().DeleteTemporary(release);
+  afx::detail::TempGdiObjects().DeleteAll(release);
+  afx::detail::TempPens().DeleteAll(release);
+  afx::detail::TempBrushes().DeleteAll(release);
+  afx::detail::TempFonts().DeleteAll(release);
+  afx::detail::TempBitmaps().DeleteAll(release);
 }
 
 BOOL CGdiObject::Attach(HGDIOBJ hObject)

@@ -117,6 +117,12 @@ HandleMap<HWND, CWnd>& Windows()
   return map;
 }
 
+TempMap<HWND, CWnd>& TempWindows()
+{
+  thread_local TempMap<HWND, CWnd> map;
+  return map;
+}
+
 std::unordered_map<HWND, WNDPROC>& SuperProcs()
 {
   static std::unordered_map<HWND, WNDPROC> procs;
@@ -129,33 +135,45 @@ HandleMap<HDC, CDC>& DeviceContexts()
   return map;
 }
 
+TempMap<HDC, CDC>& TempDeviceContexts()
+{
+  thread_local TempMap<HDC, CDC> map;
+  return map;
+}
+
 HandleMap<HGDIOBJ, CGdiObject>& GdiObjects()
 {
   static HandleMap<HGDIOBJ, CGdiObject> map;
   return map;
 }
 
-HandleMap<HGDIOBJ, CPen>& TempPens()
+TempMap<HGDIOBJ, CGdiObject>& TempGdiObjects()
 {
-  static HandleMap<HGDIOBJ, CPen> map;
+  thread_local TempMap<HGDIOBJ, CGdiObject> map;
   return map;
 }
 
-HandleMap<HGDIOBJ, CBrush>& TempBrushes()
+TempMap<HGDIOBJ, CPen>& TempPens()
 {
-  static HandleMap<HGDIOBJ, CBrush> map;
+  thread_local TempMap<HGDIOBJ, CPen> map;
   return map;
 }
 
-HandleMap<HGDIOBJ, CFont>& TempFonts()
+TempMap<HGDIOBJ, CBrush>& TempBrushes()
 {
-  static HandleMap<HGDIOBJ, CFont> map;
+  thread_local TempMap<HGDIOBJ, CBrush> map;
   return map;
 }
 
-HandleMap<HGDIOBJ, CBitmap>& TempBitmaps()
+TempMap<HGDIOBJ, CFont>& TempFonts()
 {
-  static HandleMap<HGDIOBJ, CBitmap> map;
+  thread_local TempMap<HGDIOBJ, CFont> map;
+  return map;
+}
+
+TempMap<HGDIOBJ, CBitmap>& TempBitmaps()
+{
+  thread_local TempMap<HGDIOBJ, CBitmap> map;
   return map;
 }
 

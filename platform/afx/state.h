@@ -43,8 +43,9 @@ CWinApp* NewestApp();
 
 // ---- Handle maps ------------------------------------------------------------------------------------------
 
-// Permanent objects (attached to their handle) and temporary wrappers made by FromHandle. A temporary
-// wrapper is released without touching its handle.
+// Permanent objects, attached to their handle: one map for the whole session, since a window's messages are
+// handled in the task that owns it. Temporary wrappers made by FromHandle belong to the task that asked for
+// them (TempMap), so one task's idle time never releases a wrapper another task still holds.
 template <class Handle, class Object>
 class HandleMap {
 public:
@@ -64,8 +65,16 @@ public:
     }
   }
 
+private:
+  std::unordered_map<Handle, Object*> m_permanent;
+};
+
+// The temporary wrappers of one task. A wrapper is released without touching its handle.
+template <class Handle, class Object>
+class TempMap {
+public:
   template <class Make>
-  Object* Temporary(Handle h, Make make)
+  Object* Get(Handle h, Make make)
   {
     auto it = m_temporary.find(h);
     if (it != m_temporary.end()) {
@@ -76,9 +85,9 @@ public:
     m_temporary.emplace(h, std::move(wrapper));
     return result;
   }
-  // Releases every temporary wrapper; `release` clears the handle a wrapper holds before it is deleted.
+  // Releases every wrapper; `release` clears the handle a wrapper holds before it is deleted.
   template <class Release>
-  void DeleteTemporary(Release release)
+  void DeleteAll(Release release)
   {
     auto temporary = std::move(m_temporary);
     m_temporary.clear();
@@ -88,21 +97,23 @@ public:
   }
 
 private:
-  std::unordered_map<Handle, Object*> m_permanent;
   std::unordered_map<Handle, std::unique_ptr<Object>> m_temporary;
 };
 
 HandleMap<HWND, CWnd>& Windows();
+TempMap<HWND, CWnd>& TempWindows();
 // The window procedures that subclassed windows had before AfxWndProc, kept apart from their objects so a
 // window whose object was detached still gets its original processing.
 std::unordered_map<HWND, WNDPROC>& SuperProcs();
 HandleMap<HDC, CDC>& DeviceContexts();
+TempMap<HDC, CDC>& TempDeviceContexts();
 // GDI objects: one permanent map, temporary wrappers per wrapper class.
 HandleMap<HGDIOBJ, CGdiObject>& GdiObjects();
-HandleMap<HGDIOBJ, CPen>& TempPens();
-HandleMap<HGDIOBJ, CBrush>& TempBrushes();
-HandleMap<HGDIOBJ, CFont>& TempFonts();
-HandleMap<HGDIOBJ, CBitmap>& TempBitmaps();
+TempMap<HGDIOBJ, CGdiObject>& TempGdiObjects();
+TempMap<HGDIOBJ, CPen>& TempPens();
+TempMap<HGDIOBJ, CBrush>& TempBrushes();
+TempMap<HGDIOBJ, CFont>& TempFonts();
+TempMap<HGDIOBJ, CBitmap>& TempBitmaps();
 
 // ---- Handle conversions -----------------------------------------------------------------------------------
 

@@ -74,7 +74,7 @@ CWnd* CWnd::FromHandle(HWND hWnd)
   if (CWnd* permanent = Windows().Permanent(hWnd); permanent != nullptr) {
     return permanent;
   }
-  return Windows().Temporary(hWnd, [hWnd] {
+  return afx::detail::TempWindows().Get(hWnd, [hWnd] {
     auto wrapper = std::make_unique<CWnd>();
     wrapper->m_hWnd = hWnd;
     return wrapper;
@@ -85,7 +85,7 @@ CWnd* CWnd::FromHandlePermanent(HWND hWnd) { return hWnd == nullptr ? nullptr : 
 
 void CWnd::DeleteTempMap()
 {
-  Windows().DeleteTemporary([](CWnd& wrapper) { wrapper.m_hWnd = nullptr; });
+  afx::detail::TempWindows().DeleteAll([](CWnd& wrapper) { wrapper.m_hWnd = nullptr; });
 }
 
 BOOL CWnd::Attach(HWND hWndNew)

@@ -4,7 +4,8 @@
 // Ownership, as the framework has it:
 // - A CWnd is "permanent" while it is attached to its window (Create, Attach, SubclassWindow): messages of
 //   that window are dispatched through the object's message map. FromHandle gives a temporary wrapper for
-//   any other window; temporary wrappers live until the application's next idle time (or DeleteTempMap).
+//   any other window; temporary wrappers belong to the task that asked for them and live until its
+//   application's next idle time (or DeleteTempMap).
 // - When a window is destroyed, its object is detached in WM_NCDESTROY and then PostNcDestroy() runs. A
 //   CFrameWnd deletes itself there, so frame windows must be allocated with `new`. Other windows are owned
 //   by their C++ code; deleting an object whose window still exists destroys that window.
