@@ -189,14 +189,31 @@ TEST_F(CurrentModeTest, WorkSectionOfTheCurrentModeIsInEffect)
 
 TEST_F(CurrentModeTest, WinComIsTheLoaderWithTheCurrentLogo)
 {
+  // win.com is rebuilt from pieces that all come from the system directory: win.cnf, logo code, logo data.
   ASSERT_EQ(m_current.size(), 1u);
-  const std::string loader = ReadDosFile("C:\\WINDOWS\\WIN.CNF");
+  const std::string loader = ReadDosFile(std::string(kSystemDir) + "\\WIN.CNF");
   const std::string code = ReadDosFile(std::string(kSystemDir) + "\\" + SkipDrive(Current().field(5)));
   const std::string data = ReadDosFile(std::string(kSystemDir) + "\\" + SkipDrive(Current().field(9)));
   ASSERT_FALSE(loader.empty());
   ASSERT_FALSE(code.empty());
   ASSERT_FALSE(data.empty());
   EXPECT_EQ(ReadDosFile("C:\\WINDOWS\\WIN.COM"), loader + code + data);
+}
+
+TEST_F(CurrentModeTest, EveryModesWinComPiecesCanBeRead)
+{
+  // A piece is read in one read of at most 65,535 bytes.
+  const std::string loader = ReadDosFile(std::string(kSystemDir) + "\\WIN.CNF");
+  EXPECT_FALSE(loader.empty());
+  EXPECT_LT(loader.size(), 65536u);
+  for (const DisplayEntry& entry : m_entries) {
+    SCOPED_TRACE(entry.key);
+    for (size_t field : {5u, 9u}) {
+      const std::string piece = ReadDosFile(std::string(kSystemDir) + "\\" + SkipDrive(entry.field(field)));
+      EXPECT_FALSE(piece.empty()) << "field " << field;
+      EXPECT_LT(piece.size(), 65536u) << "field " << field;
+    }
+  }
 }
 
 TEST_F(CurrentModeTest, OtherSettingsTheUtilityReads)

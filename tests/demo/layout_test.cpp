@@ -55,7 +55,7 @@ TEST_F(LayoutTest, SizesFitWhatReadsThem)
   // The section reader loads an INF whole, up to 64000 bytes.
   EXPECT_LE(ReadDosFile(kOemInf).size(), 64000u);
   // The loader piece is a small stand-in of a few hundred bytes that starts like a DOS program.
-  const std::string loader = ReadDosFile("C:\\WINDOWS\\WIN.CNF");
+  const std::string loader = ReadDosFile("C:\\WINDOWS\\SYSTEM\\WIN.CNF");
   EXPECT_GE(loader.size(), 200u);
   EXPECT_LE(loader.size(), 1000u);
   ASSERT_FALSE(loader.empty());
