@@ -19,16 +19,44 @@ constexpr char kEndOfFile = 0x1A;   // ^Z: the text of a file ends at the first 
 
 }  // namespace
 
+namespace {
+
+// ASCII letters, and the Latin-1 capitals (0xC0-0xDE but the multiplication sign 0xD7), to lower case.
+unsigned char Fold(char c)
+{
+  const auto code = static_cast<unsigned char>(c);
+  if ((code >= 'A' && code <= 'Z') || (code >= 0xC0 && code <= 0xDE && code != 0xD7))
+    return static_cast<unsigned char>(code + 0x20);
+  return code;
+}
+
+}  // namespace
+
 std::string FoldProfileName(std::string_view name)
 {
   std::string folded(name);
-  for (char& c : folded) {
-    const auto code = static_cast<unsigned char>(c);
-    // ASCII letters, and the Latin-1 capitals (0xC0-0xDE but the multiplication sign 0xD7).
-    if ((code >= 'A' && code <= 'Z') || (code >= 0xC0 && code <= 0xDE && code != 0xD7))
-      c = static_cast<char>(code + 0x20);
-  }
+  for (char& c : folded)
+    c = static_cast<char>(Fold(c));
   return folded;
+}
+
+std::size_t FoldedNameHash::operator()(std::string_view name) const
+{
+  uint64_t hash = 14695981039346656037ULL;   // FNV-1a over the folded bytes
+  for (const char c : name)
+    hash = (hash ^ Fold(c)) * 1099511628211ULL;
+  return static_cast<std::size_t>(hash);
+}
+
+bool FoldedNameEqual::operator()(std::string_view a, std::string_view b) const
+{
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Fold(a[i]) != Fold(b[i]))
+      return false;
+  }
+  return true;
 }
 
 ProfileFile::ProfileFile(std::string content) : m_content(std::move(content))
@@ -66,7 +94,7 @@ ProfileFile::ProfileFile(std::string content) : m_content(std::move(content))
       section.bodyStart = next;
       section.end = m_textEnd;
       current = m_sections.size();
-      m_firstSection.try_emplace(FoldProfileName(text(section.nameStart, section.nameEnd)),
+      m_firstSection.try_emplace(std::string(text(section.nameStart, section.nameEnd)),
                                  static_cast<uint32_t>(current));
       m_sections.push_back(std::move(section));
     } else if (first < lineEnd && data[first] != ';' && current != kNone) {
@@ -87,7 +115,7 @@ ProfileFile::ProfileFile(std::string content) : m_content(std::move(content))
           --key.valueEnd;
         if (key.nameEnd > key.nameStart) {
           Section& section = m_sections[current];
-          section.firstKey.try_emplace(FoldProfileName(KeyName(key)), static_cast<uint32_t>(section.keys.size()));
+          section.firstKey.try_emplace(std::string(KeyName(key)), static_cast<uint32_t>(section.keys.size()));
           section.keys.push_back(key);
         }
       }
@@ -98,13 +126,13 @@ ProfileFile::ProfileFile(std::string content) : m_content(std::move(content))
 
 const ProfileFile::Section* ProfileFile::FindSection(std::string_view name) const
 {
-  const auto found = m_firstSection.find(FoldProfileName(name));
+  const auto found = m_firstSection.find(name);
   return found == m_firstSection.end() ? nullptr : &m_sections[found->second];
 }
 
 const ProfileFile::Key* ProfileFile::FindKey(const Section& section, std::string_view name) const
 {
-  const auto found = section.firstKey.find(FoldProfileName(name));
+  const auto found = section.firstKey.find(name);
   return found == section.firstKey.end() ? nullptr : &section.keys[found->second];
 }
 
@@ -186,12 +214,11 @@ std::optional<std::string> ProfileFile::RemoveKey(std::string_view sectionName, 
   const Section* section = FindSection(sectionName);
   if (!section)
     return std::nullopt;
-  const std::string folded = FoldProfileName(keyName);
   std::string out;
   uint32_t kept = 0;
   bool removed = false;
   for (const Key& key : section->keys) {
-    if (FoldProfileName(KeyName(key)) != folded)
+    if (!FoldedNameEqual()(KeyName(key), keyName))
       continue;
     out.append(m_content, kept, key.lineStart - kept);
     kept = key.lineEnd < m_textEnd ? key.lineEnd + 1 : key.lineEnd;
@@ -205,12 +232,11 @@ std::optional<std::string> ProfileFile::RemoveKey(std::string_view sectionName, 
 
 std::optional<std::string> ProfileFile::RemoveSection(std::string_view sectionName) const
 {
-  const std::string folded = FoldProfileName(sectionName);
   std::string out;
   uint32_t kept = 0;
   bool removed = false;
   for (const Section& section : m_sections) {
-    if (FoldProfileName(text(section.nameStart, section.nameEnd)) != folded)
+    if (!FoldedNameEqual()(text(section.nameStart, section.nameEnd), sectionName))
       continue;
     out.append(m_content, kept, section.headerStart - kept);
     kept = section.end;

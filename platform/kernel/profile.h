@@ -20,6 +20,18 @@
 
 namespace plat {
 
+// Hash and equality of section and key names without regard to case (ASCII and Latin-1 letters), usable
+// with std::string_view lookups so that finding a name allocates nothing.
+struct FoldedNameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const;
+};
+struct FoldedNameEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const;
+};
+using FoldedNameIndex = std::unordered_map<std::string, uint32_t, FoldedNameHash, FoldedNameEqual>;
+
 class ProfileFile {
 public:
   struct Key {
@@ -34,7 +46,7 @@ public:
     uint32_t bodyStart = 0;    // first byte after the header line
     uint32_t end = 0;          // first byte of the next header line, or the end of the text
     std::vector<Key> keys;     // in file order, every key line
-    std::unordered_map<std::string, uint32_t> firstKey;   // folded name -> index into keys
+    FoldedNameIndex firstKey;  // name -> index of its first line in keys
   };
 
   // Parses a file's whole content (the bytes after a ^Z are kept but not read).
@@ -63,14 +75,15 @@ private:
   std::string m_content;
   uint32_t m_textEnd = 0;      // the first ^Z, or the size of the content
   std::vector<Section> m_sections;
-  std::unordered_map<std::string, uint32_t> m_firstSection;   // folded name -> index into m_sections
+  FoldedNameIndex m_firstSection;   // name -> index of its first header in m_sections
 };
 
 // Folds a section or key name for comparison: ASCII and Latin-1 letters to lower case.
 std::string FoldProfileName(std::string_view name);
 
-// The cache of parsed profile files of the process, by host path. Every read revalidates its entry: when
-// the platform's file change counter moved, the file's identity, size or times changed, or the file was
+// The cache of parsed profile files of the process. Files are named as the profile functions take them: a
+// DOS path, where a bare name lies in the Windows directory. Every read revalidates its entry: when the
+// platform's file change counter moved, or the file's identity, size or times changed, or the file was
 // changed so recently that a later change could carry the same times, the file is read again (and parsed
 // again when its bytes differ). Writes go through to the disk at once, each as a whole-file replacement.
 class ProfileCache {
@@ -78,24 +91,31 @@ public:
   static ProfileCache& Instance();
 
   // The parsed file, or null when it does not exist or cannot be read.
-  std::shared_ptr<const ProfileFile> Read(const ResolvedPath& path);
+  std::shared_ptr<const ProfileFile> Read(const char* fileName);
 
   enum class Edit { Set, RemoveKey, RemoveSection };
   // Applies one edit and writes the file; true when the file holds the result (also when nothing changed).
-  bool Write(const ResolvedPath& path, Edit edit, std::string_view section, std::string_view key,
+  bool Write(const char* fileName, Edit edit, std::string_view section, std::string_view key,
              std::string_view value);
 
   void Clear();
 
 private:
   struct Entry;
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+  };
+  void Refresh(Entry& entry, bool& failed);
   std::shared_ptr<Entry> Validated(const ResolvedPath& path, bool& failed);
-  std::unordered_map<std::string, std::shared_ptr<Entry>> m_entries;
+  std::shared_ptr<Entry> Lookup(const char* fileName, bool& failed);
+
+  std::unordered_map<std::string, std::shared_ptr<Entry>> m_byHostPath;
+  // The entries of the file names callers used before, so that a repeated read resolves nothing.
+  std::unordered_map<std::string, std::shared_ptr<Entry>, NameHash, std::equal_to<>> m_byName;
 };
 
-// The DOS path a profile function means by its file argument: a bare name lies in the Windows directory.
-// A fully qualified name that was resolved to an existing file before is remembered (`remembered` uses
-// that); the caller resolves again when the remembered file turns out to be gone.
-std::optional<ResolvedPath> ResolveProfilePath(const char* file, bool remembered);
+// The DOS path a profile function means by its file name: a bare name lies in the Windows directory.
+std::optional<ResolvedPath> ResolveProfilePath(const char* fileName);
 
 }  // namespace plat

@@ -11,20 +11,7 @@ namespace {
 constexpr const char* kWinIni = "WIN.INI";
 
 // The parsed file a profile function reads; null when it does not exist or cannot be read.
-std::shared_ptr<const ProfileFile> ReadProfile(LPCSTR fileName)
-{
-  const auto path = ResolveProfilePath(fileName, true);
-  if (!path)
-    return nullptr;
-  auto file = ProfileCache::Instance().Read(*path);
-  if (!file) {
-    // The remembered host file may be gone while another spelling of the name exists now.
-    const auto fresh = ResolveProfilePath(fileName, false);
-    if (fresh && fresh->host != path->host)
-      file = ProfileCache::Instance().Read(*fresh);
-  }
-  return file;
-}
+std::shared_ptr<const ProfileFile> ReadProfile(LPCSTR fileName) { return ProfileCache::Instance().Read(fileName); }
 
 // Copies at most size - 1 characters and a NUL; returns the number of characters copied.
 int CopyBounded(std::string_view text, LPSTR buffer, int size)
@@ -151,12 +138,9 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     return FALSE;
   if (key && value && !plat::SafeValue(value))
     return FALSE;
-  const auto path = plat::ResolveProfilePath(fileName, false);
-  if (!path)
-    return FALSE;
   using Edit = plat::ProfileCache::Edit;
   const Edit edit = !key ? Edit::RemoveSection : !value ? Edit::RemoveKey : Edit::Set;
-  return plat::ProfileCache::Instance().Write(*path, edit, section, key ? key : "", value ? value : "") ? TRUE
+  return plat::ProfileCache::Instance().Write(fileName, edit, section, key ? key : "", value ? value : "") ? TRUE
                                                                                                          : FALSE;
 }
 

@@ -59,10 +59,10 @@ int64_t RacyMarginNs()
   return margin;
 }
 
-int64_t NowNs()
+int64_t NowNs(clockid_t clock)
 {
   timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
+  ::clock_gettime(clock, &now);
   return Nanoseconds(now);
 }
 
@@ -102,10 +102,24 @@ ReadStatus ReadWholeFile(const ResolvedPath& path, std::string& content, struct 
 }  // namespace
 
 struct ProfileCache::Entry {
-  std::shared_ptr<const ProfileFile> file;
+  Entry() = default;
+  Entry(const Entry&) = delete;
+  Entry& operator=(const Entry&) = delete;
+  ~Entry()
+  {
+    if (directory >= 0)
+      ::close(directory);
+  }
+
+  ResolvedPath path;
+  std::string driveRoot;  // the drive's host root when the path was resolved
+  std::string baseName;   // the host file's name in its directory
+  std::shared_ptr<const ProfileFile> file;   // null: the file does not exist
   Signature signature;
   uint64_t changeCounter = 0;
   bool trusted = false;   // the file's times were well before the read
+  int directory = -1;     // the host directory, for a stat that walks one name instead of the whole path
+  int64_t directoryCheckedAt = 0;
 };
 
 ProfileCache& ProfileCache::Instance()
@@ -117,67 +131,135 @@ ProfileCache& ProfileCache::Instance()
 void ProfileCache::Clear()
 {
   std::lock_guard lock(ProfileMutex());
-  m_entries.clear();
+  m_byHostPath.clear();
+  m_byName.clear();
 }
 
-// The entry of a file, checked against the file as it is now; null when the file does not exist. Sets
-// `failed` when the file exists but cannot be read. The profile mutex is held.
-std::shared_ptr<ProfileCache::Entry> ProfileCache::Validated(const ResolvedPath& path, bool& failed)
+namespace {
+
+// How long the directory behind an entry is trusted to be the one its path names; changes made through the
+// platform are seen at once (they move the change counter), a directory that another program renames away
+// or replaces within this time.
+constexpr int64_t kDirectoryRecheckNs = 50'000'000;
+
+}  // namespace
+
+// Brings an entry up to date with its file. Its `file` becomes null when the file does not exist; `failed`
+// is set when the file exists but cannot be read. The profile mutex is held.
+void ProfileCache::Refresh(Entry& entry, bool& failed)
 {
   failed = false;
-  const std::string key = path.host.string();
   const uint64_t counter = FileChangeCounter();
+  const int64_t now = NowNs(CLOCK_MONOTONIC_COARSE);
   struct stat st {};
-  if (::stat(path.host.c_str(), &st) != 0) {
-    m_entries.erase(key);
-    return nullptr;
+  int result = -1;
+  if (entry.directory >= 0 && counter == entry.changeCounter &&
+      now - entry.directoryCheckedAt < kDirectoryRecheckNs) {
+    result = ::fstatat(entry.directory, entry.baseName.c_str(), &st, 0);
+  } else {
+    result = ::stat(entry.path.host.c_str(), &st);
+    if (entry.directory >= 0)
+      ::close(entry.directory);
+    entry.directory = ::open(entry.path.host.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    entry.directoryCheckedAt = now;
   }
-  auto& slot = m_entries[key];
-  if (slot && slot->trusted && slot->changeCounter == counter && slot->signature == Signature::Of(st))
-    return slot;
+  if (result != 0) {
+    entry.file = nullptr;
+    entry.trusted = false;
+    return;
+  }
+  if (entry.file && entry.trusted && entry.changeCounter == counter && entry.signature == Signature::Of(st))
+    return;
 
-  const int64_t readTime = NowNs();
+  const int64_t readTime = NowNs(CLOCK_REALTIME);
   std::string content;
-  const ReadStatus status = ReadWholeFile(path, content, st);
+  const ReadStatus status = ReadWholeFile(entry.path, content, st);
   if (status != ReadStatus::Ok) {
     failed = status == ReadStatus::Failed;
-    m_entries.erase(key);
-    return nullptr;
+    entry.file = nullptr;
+    entry.trusted = false;
+    return;
   }
-  auto entry = std::make_shared<Entry>();
-  entry->signature = Signature::Of(st);
-  entry->changeCounter = counter;
+  entry.signature = Signature::Of(st);
+  entry.changeCounter = counter;
   const int64_t newest = std::max(Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim));
-  entry->trusted = newest < readTime - RacyMarginNs();
+  entry.trusted = newest < readTime - RacyMarginNs();
   // The same bytes keep their parse; only a real change is parsed again.
-  if (slot && slot->file && slot->file->content() == content)
-    entry->file = slot->file;
-  else
-    entry->file = std::make_shared<const ProfileFile>(std::move(content));
-  slot = entry;
+  if (!entry.file || entry.file->content() != content)
+    entry.file = std::make_shared<const ProfileFile>(std::move(content));
+}
+
+// The entry of a host file, up to date. Entries stay the same objects while their file changes, so the
+// names that lead to them stay valid. The profile mutex is held.
+std::shared_ptr<ProfileCache::Entry> ProfileCache::Validated(const ResolvedPath& path, bool& failed)
+{
+  auto& slot = m_byHostPath[path.host.native()];
+  if (!slot) {
+    slot = std::make_shared<Entry>();
+    slot->path = path;
+    slot->baseName = path.host.filename().native();
+    if (const Drive* drive = CurrentSession()->drive(path.drive))
+      slot->driveRoot = drive->root.native();
+  }
+  Refresh(*slot, failed);
+  return slot;
+}
+
+// The entry of a file name. A name used before leads straight to its entry while its drive is mapped as it
+// was and its host file still exists; otherwise the name is resolved again (a file may have been deleted
+// and made again under another spelling). The profile mutex is held.
+std::shared_ptr<ProfileCache::Entry> ProfileCache::Lookup(const char* fileName, bool& failed)
+{
+  failed = false;
+  Session* session = CurrentSession();
+  if (!fileName || !*fileName || !session)
+    return nullptr;
+  const std::string_view name(fileName);
+  if (const auto known = m_byName.find(name); known != m_byName.end()) {
+    const std::shared_ptr<Entry> entry = known->second;
+    const Drive* drive = session->drive(entry->path.drive);
+    if (drive && drive->root.native() == entry->driveRoot) {
+      Refresh(*entry, failed);
+      if (entry->file || failed)
+        return entry;
+    }
+    m_byName.erase(known);
+  }
+  const auto path = ResolveProfilePath(fileName);
+  if (!path)
+    return nullptr;
+  auto entry = Validated(*path, failed);
+  // Only fully qualified names that found a file are remembered: a relative name depends on the current
+  // directory, a bare one on the Windows directory.
+  if (entry->file && name.size() >= 3 && name[1] == ':' && (name[2] == '\\' || name[2] == '/'))
+    m_byName.insert_or_assign(std::string(name), entry);
   return entry;
 }
 
-std::shared_ptr<const ProfileFile> ProfileCache::Read(const ResolvedPath& path)
+std::shared_ptr<const ProfileFile> ProfileCache::Read(const char* fileName)
 {
   std::lock_guard lock(ProfileMutex());
   bool failed = false;
-  const auto entry = Validated(path, failed);
+  const auto entry = Lookup(fileName, failed);
   return entry ? entry->file : nullptr;
 }
 
-bool ProfileCache::Write(const ResolvedPath& path, Edit edit, std::string_view section, std::string_view key,
+bool ProfileCache::Write(const char* fileName, Edit edit, std::string_view section, std::string_view key,
                          std::string_view value)
 {
   std::lock_guard lock(ProfileMutex());
+  // A write resolves its name afresh, so that it never makes a second file beside one of another spelling.
+  const auto path = ResolveProfilePath(fileName);
+  if (!path)
+    return false;
   bool failed = false;
-  const auto entry = Validated(path, failed);
+  const auto entry = Validated(*path, failed);
   if (failed)
     return false;
-  if (!entry && edit != Edit::Set)
+  if (!entry->file && edit != Edit::Set)
     return true;   // nothing to delete in a file that does not exist
   const ProfileFile empty{std::string()};
-  const ProfileFile& current = entry ? *entry->file : empty;
+  const ProfileFile& current = entry->file ? *entry->file : empty;
   std::optional<std::string> changed;
   switch (edit) {
   case Edit::Set:
@@ -192,78 +274,25 @@ bool ProfileCache::Write(const ResolvedPath& path, Edit edit, std::string_view s
   }
   if (!changed)
     return true;
-  if (!ReplaceFileAtomically(path, *changed))
+  if (!ReplaceFileAtomically(*path, *changed))
     return false;
   // Keep the parse of what was written; the next read checks it against the file (its times are new, so
   // the entry is not trusted yet) and keeps the parse when the bytes agree.
-  auto written = std::make_shared<Entry>();
-  written->file = std::make_shared<const ProfileFile>(std::move(*changed));
-  m_entries[path.host.string()] = std::move(written);
+  entry->file = std::make_shared<const ProfileFile>(std::move(*changed));
+  entry->trusted = false;
   return true;
 }
 
-// ---- File names -------------------------------------------------------------------------------------------
-
-namespace {
-
-struct RememberedPath {
-  ResolvedPath path;
-  std::string driveRoot;   // the drive's host root when the path was resolved
-};
-
-std::unordered_map<std::string, RememberedPath>& PathCache()
+std::optional<ResolvedPath> ResolveProfilePath(const char* fileName)
 {
-  static auto* cache = new std::unordered_map<std::string, RememberedPath>;
-  return *cache;
-}
-
-bool IsFullyQualified(std::string_view dos)
-{
-  return dos.size() >= 3 && ((dos[0] >= 'A' && dos[0] <= 'Z') || (dos[0] >= 'a' && dos[0] <= 'z')) &&
-         dos[1] == ':' && (dos[2] == '\\' || dos[2] == '/');
-}
-
-}  // namespace
-
-std::optional<ResolvedPath> ResolveProfilePath(const char* file, bool remembered)
-{
-  if (!file || !*file || !CurrentSession())
+  if (!fileName || !*fileName || !CurrentSession())
     return std::nullopt;
-  std::string dos(file);
+  std::string dos(fileName);
   if (IsBareName(dos))
     dos = CurrentSettings().windowsDir + "\\" + dos;
   if (dos.size() > kMaxDosPath)
     return std::nullopt;
-  // Only fully qualified names are remembered: a relative one depends on the current directory.
-  if (!IsFullyQualified(dos))
-    return ResolveDosPath(dos);
-
-  std::string key = DosUpper(dos);
-  for (char& c : key) {
-    if (c == '/')
-      c = '\\';
-  }
-  Drive* drive = CurrentSession()->drive(key[0]);
-  if (!drive)
-    return std::nullopt;
-  const std::string root = drive->root.string();
-  {
-    std::lock_guard lock(ProfileMutex());
-    auto& cache = PathCache();
-    if (remembered) {
-      const auto found = cache.find(key);
-      if (found != cache.end() && found->second.driveRoot == root)
-        return found->second.path;
-    }
-  }
-  auto resolved = ResolveDosPath(dos);
-  struct stat st {};
-  std::lock_guard lock(ProfileMutex());
-  if (resolved && ::stat(resolved->host.c_str(), &st) == 0)
-    PathCache().insert_or_assign(key, RememberedPath{*resolved, root});
-  else
-    PathCache().erase(key);
-  return resolved;
+  return ResolveDosPath(dos);
 }
 
 }  // namespace plat
