@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -56,7 +57,14 @@ std::string FindFile(std::string_view family, bool bold, bool italic)
   if (auto it = cache.find(key); it != cache.end())
     return it->second;
   std::string file;
-  if (FcInit()) {
+  // fontconfig keeps its parsed configuration until FcFini; release it when the process ends.
+  static const bool initialised = [] {
+    if (!FcInit())
+      return false;
+    std::atexit([] { FcFini(); });
+    return true;
+  }();
+  if (initialised) {
     FcPattern* pattern = FcPatternCreate();
     const std::string name(family);
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
