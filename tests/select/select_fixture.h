@@ -1,0 +1,90 @@
+// Test support of the selection run's tests: a session on a temporary drive with the library's resources
+// at hand, an owner window that records what the run tells it, message boxes read back and answered, and
+// a message loop that runs the way the utility program's loop does.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <afxwin.h>
+#include <plat/input.h>
+
+#include "support/session_fixture.h"
+
+namespace selecttest {
+
+// One notification the owner window received.
+struct Notice {
+  UINT message = 0;
+  WPARAM command = 0;
+  int32_t value = 0;
+  bool posted = false;   // false: sent (SendMessage)
+  bool operator==(const Notice&) const = default;
+};
+std::string Describe(const std::vector<Notice>& notices);
+
+// The owner window of a run, as the program's hidden window "Set Video Mode" is: it records every
+// WM_COMMAND it receives, with how it came.
+class RecordingOwner {
+public:
+  RecordingOwner();
+  ~RecordingOwner();
+  RecordingOwner(const RecordingOwner&) = delete;
+  RecordingOwner& operator=(const RecordingOwner&) = delete;
+
+  CWnd* window() { return &m_window; }
+  HWND hwnd() const { return m_window.m_hWnd; }
+  const std::vector<Notice>& notices() const { return m_notices; }
+  // True once a posted value (the final result) has arrived.
+  bool resultArrived() const;
+
+private:
+  CWnd m_window;
+  int m_spy = 0;
+  std::vector<Notice> m_notices;
+};
+
+// A message box that was shown: its caption and the texts of its controls (message and buttons).
+struct ShownBox {
+  std::string caption;
+  std::string text;
+  std::vector<std::string> buttons;
+};
+
+// Answers every message box with a key (Enter by default) while the programs wait, and records it.
+class MessageBoxAnswerer {
+public:
+  explicit MessageBoxAnswerer(int virtualKey = VK_RETURN);
+  ~MessageBoxAnswerer();
+  MessageBoxAnswerer(const MessageBoxAnswerer&) = delete;
+  MessageBoxAnswerer& operator=(const MessageBoxAnswerer&) = delete;
+
+  const std::vector<ShownBox>& boxes() const { return m_boxes; }
+  void setKey(int virtualKey) { m_key = virtualKey; }
+
+private:
+  plat::SourceResult answer();
+
+  int m_source = 0;
+  int m_key;
+  HWND m_lastBox = nullptr;
+  std::vector<ShownBox> m_boxes;
+};
+
+class SelectTest : public testsupport::SessionTest {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The library's module, which holds the templates, menus and icons of the run.
+  static HINSTANCE library();
+};
+
+// Runs the message loop of the current task until `done` answers true or no message and no input can come
+// any more. Each message is first offered to `pretranslate` (the run's PRETRANSLATEMSG), as the program's
+// loop does through PRETRANSLATE.
+void RunLoop(const std::function<bool()>& done, const std::function<bool(MSG*)>& pretranslate = {});
+
+}  // namespace selecttest
