@@ -223,7 +223,7 @@ HFILE OpenResolved(const ResolvedPath& path, const OpenRequest& request, uint16_
       return HFILE_ERROR;
     }
     if (request.createAttributes & (_A_HIDDEN | _A_SYSTEM))
-      SetDosAttributes(path.host, static_cast<uint8_t>(request.createAttributes & ~_A_RDONLY));
+      SetDosAttributes(path.host, static_cast<uint8_t>((request.createAttributes & ~_A_RDONLY) | _A_ARCH));
     NoteFileChanged();
   }
   HFILE handle = AddEntry(std::move(entry));

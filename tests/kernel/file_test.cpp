@@ -333,6 +333,11 @@ TEST_F(FileTest, CreatingAReadOnlyFileStillWritesThroughItsHandle)
   EXPECT_TRUE(attributes & _A_RDONLY);
   EXPECT_EQ(_lopen("C:\\RO.TXT", OF_WRITE), HFILE_ERROR);
   EXPECT_EQ(readFile("C:\\RO.TXT"), "data");
+
+  // Hidden and system attributes given at creation stay with the file, and a new file is archived.
+  _lclose(_lcreat("C:\\HIDDEN.SYS", _A_HIDDEN | _A_SYSTEM));
+  ASSERT_EQ(_dos_getfileattr("C:\\HIDDEN.SYS", &attributes), 0u);
+  EXPECT_EQ(attributes, _A_HIDDEN | _A_SYSTEM | _A_ARCH);
 }
 
 TEST_F(FileTest, AWriteProtectedDirectoryTakesNoNewFiles)
