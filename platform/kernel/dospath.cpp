@@ -130,8 +130,8 @@ std::optional<QualifiedPath> QualifyDosPath(std::string_view dosPath, uint16_t& 
         result.names.pop_back();
       continue;
     }
-    // "NAME." is "NAME" with an empty extension, as DOS reads it.
-    while (name.size() > 1 && name.back() == '.')
+    // "NAME." is "NAME" with an empty extension, and trailing blanks are padding, as DOS reads them.
+    while (name.size() > 1 && (name.back() == '.' || name.back() == ' '))
       name.remove_suffix(1);
     bool last = i + 1 == names.size();
     if (!IsLegalDosName(name, allowWildcards && last)) {

@@ -45,6 +45,8 @@ constexpr QualifyCase kQualifyCases[] = {
     {"C:\\\\WIN.COM", "C:\\WIN.COM", 0},     // a doubled backslash names the same file
     {"C:\\WINDOWS\\", "C:\\WINDOWS", 0},
     {"WIN.", "C:\\WINDOWS\\WIN", 0},          // a trailing dot is an empty extension
+    {"WIN.INI  ", "C:\\WINDOWS\\WIN.INI", 0},  // trailing blanks are padding
+    {"C:\\ ", nullptr, DOSERR_PATH_NOT_FOUND},
     {"C:\\WIN.CO`", "C:\\WIN.CO`", 0},
     {"C:\\@_@SETUP.TMY", "C:\\@_@SETUP.TMY", 0},
     {"D:\\WIN.COM", nullptr, DOSERR_INVALID_DRIVE},
