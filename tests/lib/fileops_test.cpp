@@ -46,6 +46,17 @@ TEST_F(CopyBuildTest, ConcatenatesThePiecesIntoTheTarget)
   EXPECT_FALSE(fileExists(kWorkFile));
 }
 
+// The old target is put aside while the new one takes its place, and the aside copy goes afterwards,
+// also one left by an earlier run.
+TEST_F(CopyBuildTest, LeavesNoAsideCopyBehind)
+{
+  writeFile("C:\\WINDOWS\\WIN.CO~", "stale");
+  EXPECT_EQ(build({"LOGO.RLE"}), 0);
+  EXPECT_EQ(readFile(kWinCom), "rle");
+  EXPECT_FALSE(fileExists("C:\\WINDOWS\\WIN.CO~"));
+  EXPECT_FALSE(fileExists(kWorkFile));
+}
+
 TEST_F(CopyBuildTest, TakesAFullTargetPathAndADiskPrefixedSource)
 {
   const char* pieces[] = {"2:WIN.CNF", "LOGO.RLE", nullptr};
