@@ -89,7 +89,7 @@ MouseButton ButtonOf(uint8_t b)
   case SDL_BUTTON_LEFT: return MouseButton::Left;
   case SDL_BUTTON_RIGHT: return MouseButton::Right;
   case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
-  default: return MouseButton::None;
+  default: return MouseButton::NoButton;
   }
 }
 
@@ -165,7 +165,7 @@ std::vector<InputEvent> Translate(const SDL_Event& ev)
     e.button = ButtonOf(ev.button.button);
     e.point = {static_cast<int16_t>(ev.button.x), static_cast<int16_t>(ev.button.y)};
     FillModifiers(e);
-    if (e.button != MouseButton::None)
+    if (e.button != MouseButton::NoButton)
       out.push_back(e);
     break;
   default:

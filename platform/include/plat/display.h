@@ -54,7 +54,7 @@ Backend Current();
 // ---- Input ------------------------------------------------------------------------------------------------
 
 enum class InputKind { KeyDown, KeyUp, Char, MouseMove, ButtonDown, ButtonUp, DoubleClick, Quit };
-enum class MouseButton { None, Left, Right, Middle };
+enum class MouseButton { NoButton, Left, Right, Middle };
 
 struct InputEvent {
   InputKind kind = InputKind::KeyDown;
@@ -64,7 +64,7 @@ struct InputEvent {
   bool shift = false;
   bool control = false;
   POINT point{};             // mouse events: screen coordinates
-  MouseButton button = MouseButton::None;
+  MouseButton button = MouseButton::NoButton;
 };
 
 using InputCallback = std::function<void(const InputEvent&)>;
