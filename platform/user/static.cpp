@@ -76,8 +76,11 @@ HICON IconOfText(Window* w)
   if (t.empty()) return nullptr;
   if (t[0] == '#') {
     const long id = std::strtol(t.c_str() + 1, nullptr, 10);
-    if (id > 0 && id < 0x10000) return LoadIcon(w->instance, MAKEINTRESOURCE(static_cast<WORD>(id)));
-    return nullptr;
+    if (id <= 0 || id >= 0x10000) return nullptr;
+    HICON icon = LoadIcon(w->instance, MAKEINTRESOURCE(static_cast<WORD>(id)));
+    // The system's icons (IDI_) when the module has none of that number.
+    if (!icon && id >= 32512 && id <= 32516) icon = LoadIcon(nullptr, MAKEINTRESOURCE(static_cast<WORD>(id)));
+    return icon;
   }
   return LoadIcon(w->instance, t.c_str());
 }
