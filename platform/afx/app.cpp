@@ -187,11 +187,16 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, in
   if (!AfxWinInit(hInstance, hPrevInstance, lpCmdLine, nCmdShow)) {
     return -1;
   }
+  // The task lets go of its application however the run ends, an exception that leaves it included.
+  struct Term {
+    Term() = default;
+    Term(const Term&) = delete;
+    Term& operator=(const Term&) = delete;
+    ~Term() { AfxWinTerm(); }
+  } term;
   CWinApp* app = AfxGetApp();
-  int exitCode = -1;
   if (hPrevInstance == nullptr && !app->InitApplication()) {
-    AfxWinTerm();
-    return exitCode;
+    return -1;
   }
   if (!app->InitInstance()) {
     if (CWnd* mainWnd = app->m_pMainWnd; mainWnd != nullptr && mainWnd->m_hWnd != nullptr) {
@@ -200,13 +205,9 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, in
       MSG quit{};
       ::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     }
-    exitCode = app->ExitInstance();
-    AfxWinTerm();
-    return exitCode;
+    return app->ExitInstance();
   }
-  exitCode = app->Run();
-  AfxWinTerm();
-  return exitCode;
+  return app->Run();
 }
 
 BOOL AfxInitLibrary(HINSTANCE hInstance)

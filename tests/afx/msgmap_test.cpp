@@ -344,3 +344,43 @@ TEST_F(CreationTest, RegisteredClassesDispatchThroughTheFramework)
 }
 
 }  // namespace
+
+namespace {
+
+// A frame whose command handler runs out of memory, as a handler that allocates may.
+class CThrowingFrame : public CFrameWnd {
+protected:
+  afx_msg void OnAllocate() { AfxThrowMemoryException(); }
+  afx_msg void OnPing() { Note("OnPing", GetCurrentMessage() != nullptr ? "in-message" : "outside"); }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CThrowingFrame, CFrameWnd)
+  ON_COMMAND(1, OnAllocate)
+  ON_COMMAND(2, OnPing)
+END_MESSAGE_MAP()
+
+TEST_F(CreationTest, MemoryExceptionFromAHandlerReachesTheSender)
+{
+  auto* frame = new CThrowingFrame;
+  ASSERT_TRUE(frame->Create(nullptr, "Throwing"));
+  bool caught = false;
+  TRY
+  {
+    frame->SendMessage(WM_COMMAND, 1);
+  }
+  CATCH(CMemoryException, e)
+  {
+    caught = true;
+  }
+  END_CATCH
+  EXPECT_TRUE(caught);
+  // The window procedure call that was left by the exception is no longer the current one, and the
+  // window goes on handling messages.
+  EXPECT_EQ(CWnd::GetCurrentMessage(), nullptr);
+  frame->SendMessage(WM_COMMAND, 2);
+  EXPECT_EQ(Log().back(), "OnPing in-message");
+  frame->DestroyWindow();
+}
+
+}  // namespace
