@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "raster.h"
+#include "win16/user.h"
 
 using namespace plat::gdi;
 
@@ -12,6 +13,7 @@ namespace {
 
 constexpr uint8_t kPatCopy = 0xF0;
 constexpr uint8_t kDstInvert = 0x55;
+constexpr uint16_t kLastSystemColor = 20;   // COLOR_BTNHIGHLIGHT
 
 int16_t Clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
@@ -354,19 +356,29 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
   return TRUE;
 }
 
-// FillRect (USER): the brush over the rectangle, right and bottom edges excluded.
+// FillRect (USER): the brush over the rectangle, right and bottom edges excluded. As in Windows, the brush
+// may also be a system colour number plus one (COLOR_WINDOW + 1), which paints that colour.
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
 {
   if (!rect)
     return 0;
+  const uint16_t handle = FromHandle(brush);
+  const bool systemColor = handle >= 1 && handle <= kLastSystemColor + 1;
+  const COLORREF color = systemColor ? GetSysColor(handle - 1) : 0;
   auto [lock, s] = Enter();
   auto t = Prepare(s, dc);
-  if (!t || !s.Get<Brush>(FromHandle(brush), Kind::Brush))
+  if (!t || (!systemColor && !s.Get<Brush>(handle, Kind::Brush)))
     return 0;
   if (rect->right <= rect->left || rect->bottom <= rect->top)
     return 1;
-  FillDevice(*t, DeviceRect(*t, rect->left, rect->top, rect->right, rect->bottom),
-             BrushPaint(s, *t, FromHandle(brush)), kPatCopy);
+  Paint paint;
+  if (systemColor) {
+    paint.none = false;
+    paint.value = t->Device(color);
+  } else {
+    paint = BrushPaint(s, *t, handle);
+  }
+  FillDevice(*t, DeviceRect(*t, rect->left, rect->top, rect->right, rect->bottom), paint, kPatCopy);
   return 1;
 }
 

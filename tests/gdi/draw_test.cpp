@@ -362,3 +362,23 @@ TEST(MulDiv, RoundsToTheNearestAndReportsOverflow)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FillRect, TakesASystemColourNumberPlusOneForABrush)
+{
+  using namespace gditest;
+  Screen screen(4);
+  ScreenDc dc;
+  for (int index : {COLOR_WINDOW, COLOR_BTNFACE, COLOR_BTNSHADOW, COLOR_HIGHLIGHT}) {
+    SCOPED_TRACE(index);
+    const RECT r{0, 0, 3, 3};
+    ASSERT_TRUE(FillRect(dc, &r, reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(index + 1))));
+    EXPECT_EQ(ScreenPixel(2, 2), GetNearestColor(dc, GetSysColor(index)));
+  }
+  // Numbers past the system colours are not brushes.
+  const RECT r{0, 0, 3, 3};
+  EXPECT_FALSE(FillRect(dc, &r, reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(200))));
+}
+
+}  // namespace
