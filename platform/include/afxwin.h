@@ -205,32 +205,56 @@ protected:                                            \
 #define ON_MESSAGE(message, memberFxn) \
   AFX_MSG_ENTRY_(message, 0, 0, 0, lwl, LRESULT (CWnd::*)(WPARAM, LPARAM), memberFxn)
 
-// Window messages with their standard handlers.
-#define ON_WM_CREATE() AFX_MSG_ENTRY_(WM_CREATE, 0, 0, 0, iCREATE, int (CWnd::*)(LPCREATESTRUCT), OnCreate)
-#define ON_WM_DESTROY() AFX_MSG_ENTRY_(WM_DESTROY, 0, 0, 0, vv, void (CWnd::*)(), OnDestroy)
-#define ON_WM_PAINT() AFX_MSG_ENTRY_(WM_PAINT, 0, 0, 0, vv, void (CWnd::*)(), OnPaint)
-#define ON_WM_CLOSE() AFX_MSG_ENTRY_(WM_CLOSE, 0, 0, 0, vv, void (CWnd::*)(), OnClose)
-#define ON_WM_SIZE() AFX_MSG_ENTRY_(WM_SIZE, 0, 0, 0, vuii, void (CWnd::*)(UINT, int, int), OnSize)
-#define ON_WM_SYSCOMMAND() \
-  AFX_MSG_ENTRY_(WM_SYSCOMMAND, 0, 0, 0, vul, void (CWnd::*)(UINT, LPARAM), OnSysCommand)
-#define ON_WM_CTLCOLOR() \
-  AFX_MSG_ENTRY_(WM_CTLCOLOR, 0, 0, 0, hDWu, HBRUSH (CWnd::*)(CDC*, CWnd*, UINT), OnCtlColor)
-#define ON_WM_QUERYENDSESSION() \
-  AFX_MSG_ENTRY_(WM_QUERYENDSESSION, 0, 0, 0, bv, BOOL (CWnd::*)(), OnQueryEndSession)
-#define ON_WM_ENDSESSION() AFX_MSG_ENTRY_(WM_ENDSESSION, 0, 0, 0, vb, void (CWnd::*)(BOOL), OnEndSession)
-#define ON_WM_DRAWITEM() \
-  AFX_MSG_ENTRY_(WM_DRAWITEM, 0, 0, 0, viDRAW, void (CWnd::*)(int, LPDRAWITEMSTRUCT), OnDrawItem)
-#define ON_WM_TIMER() AFX_MSG_ENTRY_(WM_TIMER, 0, 0, 0, vu, void (CWnd::*)(UINT), OnTimer)
-#define ON_WM_ERASEBKGND() AFX_MSG_ENTRY_(WM_ERASEBKGND, 0, 0, 0, bD, BOOL (CWnd::*)(CDC*), OnEraseBkgnd)
-#define ON_WM_KEYDOWN() AFX_MSG_ENTRY_(WM_KEYDOWN, 0, 0, 0, vuuu, void (CWnd::*)(UINT, UINT, UINT), OnKeyDown)
-#define ON_WM_KEYUP() AFX_MSG_ENTRY_(WM_KEYUP, 0, 0, 0, vuuu, void (CWnd::*)(UINT, UINT, UINT), OnKeyUp)
-#define ON_WM_CHAR() AFX_MSG_ENTRY_(WM_CHAR, 0, 0, 0, vuuu, void (CWnd::*)(UINT, UINT, UINT), OnChar)
-#define ON_WM_LBUTTONDOWN() \
-  AFX_MSG_ENTRY_(WM_LBUTTONDOWN, 0, 0, 0, vup, void (CWnd::*)(UINT, CPoint), OnLButtonDown)
-#define ON_WM_LBUTTONUP() AFX_MSG_ENTRY_(WM_LBUTTONUP, 0, 0, 0, vup, void (CWnd::*)(UINT, CPoint), OnLButtonUp)
-#define ON_WM_LBUTTONDBLCLK() \
-  AFX_MSG_ENTRY_(WM_LBUTTONDBLCLK, 0, 0, 0, vup, void (CWnd::*)(UINT, CPoint), OnLButtonDblClk)
-#define ON_WM_MOUSEMOVE() AFX_MSG_ENTRY_(WM_MOUSEMOVE, 0, 0, 0, vup, void (CWnd::*)(UINT, CPoint), OnMouseMove)
+// Window messages with their standard handlers: ON_WM_SIZE() maps WM_SIZE to OnSize. The _AS forms take
+// the handler's name, for classes whose handlers have names of their own: ON_WM_SIZE_AS(ONSIZE).
+#define ON_WM_CREATE_AS(memberFxn) \
+  AFX_MSG_ENTRY_(WM_CREATE, 0, 0, 0, iCREATE, int (CWnd::*)(LPCREATESTRUCT), memberFxn)
+#define ON_WM_CREATE() ON_WM_CREATE_AS(OnCreate)
+#define ON_WM_DESTROY_AS(memberFxn) AFX_MSG_ENTRY_(WM_DESTROY, 0, 0, 0, vv, void (CWnd::*)(), memberFxn)
+#define ON_WM_DESTROY() ON_WM_DESTROY_AS(OnDestroy)
+#define ON_WM_PAINT_AS(memberFxn) AFX_MSG_ENTRY_(WM_PAINT, 0, 0, 0, vv, void (CWnd::*)(), memberFxn)
+#define ON_WM_PAINT() ON_WM_PAINT_AS(OnPaint)
+#define ON_WM_CLOSE_AS(memberFxn) AFX_MSG_ENTRY_(WM_CLOSE, 0, 0, 0, vv, void (CWnd::*)(), memberFxn)
+#define ON_WM_CLOSE() ON_WM_CLOSE_AS(OnClose)
+#define ON_WM_SIZE_AS(memberFxn) AFX_MSG_ENTRY_(WM_SIZE, 0, 0, 0, vuii, void (CWnd::*)(UINT, int, int), memberFxn)
+#define ON_WM_SIZE() ON_WM_SIZE_AS(OnSize)
+#define ON_WM_SYSCOMMAND_AS(memberFxn) \
+  AFX_MSG_ENTRY_(WM_SYSCOMMAND, 0, 0, 0, vul, void (CWnd::*)(UINT, LPARAM), memberFxn)
+#define ON_WM_SYSCOMMAND() ON_WM_SYSCOMMAND_AS(OnSysCommand)
+#define ON_WM_CTLCOLOR_AS(memberFxn) \
+  AFX_MSG_ENTRY_(WM_CTLCOLOR, 0, 0, 0, hDWu, HBRUSH (CWnd::*)(CDC*, CWnd*, UINT), memberFxn)
+#define ON_WM_CTLCOLOR() ON_WM_CTLCOLOR_AS(OnCtlColor)
+#define ON_WM_QUERYENDSESSION_AS(memberFxn) \
+  AFX_MSG_ENTRY_(WM_QUERYENDSESSION, 0, 0, 0, bv, BOOL (CWnd::*)(), memberFxn)
+#define ON_WM_QUERYENDSESSION() ON_WM_QUERYENDSESSION_AS(OnQueryEndSession)
+#define ON_WM_ENDSESSION_AS(memberFxn) AFX_MSG_ENTRY_(WM_ENDSESSION, 0, 0, 0, vb, void (CWnd::*)(BOOL), memberFxn)
+#define ON_WM_ENDSESSION() ON_WM_ENDSESSION_AS(OnEndSession)
+#define ON_WM_DRAWITEM_AS(memberFxn) \
+  AFX_MSG_ENTRY_(WM_DRAWITEM, 0, 0, 0, viDRAW, void (CWnd::*)(int, LPDRAWITEMSTRUCT), memberFxn)
+#define ON_WM_DRAWITEM() ON_WM_DRAWITEM_AS(OnDrawItem)
+#define ON_WM_TIMER_AS(memberFxn) AFX_MSG_ENTRY_(WM_TIMER, 0, 0, 0, vu, void (CWnd::*)(UINT), memberFxn)
+#define ON_WM_TIMER() ON_WM_TIMER_AS(OnTimer)
+#define ON_WM_ERASEBKGND_AS(memberFxn) AFX_MSG_ENTRY_(WM_ERASEBKGND, 0, 0, 0, bD, BOOL (CWnd::*)(CDC*), memberFxn)
+#define ON_WM_ERASEBKGND() ON_WM_ERASEBKGND_AS(OnEraseBkgnd)
+#define ON_WM_KEYDOWN_AS(memberFxn) \
+  AFX_MSG_ENTRY_(WM_KEYDOWN, 0, 0, 0, vuuu, void (CWnd::*)(UINT, UINT, UINT), memberFxn)
+#define ON_WM_KEYDOWN() ON_WM_KEYDOWN_AS(OnKeyDown)
+#define ON_WM_KEYUP_AS(memberFxn) AFX_MSG_ENTRY_(WM_KEYUP, 0, 0, 0, vuuu, void (CWnd::*)(UINT, UINT, UINT), memberFxn)
+#define ON_WM_KEYUP() ON_WM_KEYUP_AS(OnKeyUp)
+#define ON_WM_CHAR_AS(memberFxn) AFX_MSG_ENTRY_(WM_CHAR, 0, 0, 0, vuuu, void (CWnd::*)(UINT, UINT, UINT), memberFxn)
+#define ON_WM_CHAR() ON_WM_CHAR_AS(OnChar)
+#define ON_WM_LBUTTONDOWN_AS(memberFxn) \
+  AFX_MSG_ENTRY_(WM_LBUTTONDOWN, 0, 0, 0, vup, void (CWnd::*)(UINT, CPoint), memberFxn)
+#define ON_WM_LBUTTONDOWN() ON_WM_LBUTTONDOWN_AS(OnLButtonDown)
+#define ON_WM_LBUTTONUP_AS(memberFxn) \
+  AFX_MSG_ENTRY_(WM_LBUTTONUP, 0, 0, 0, vup, void (CWnd::*)(UINT, CPoint), memberFxn)
+#define ON_WM_LBUTTONUP() ON_WM_LBUTTONUP_AS(OnLButtonUp)
+#define ON_WM_LBUTTONDBLCLK_AS(memberFxn) \
+  AFX_MSG_ENTRY_(WM_LBUTTONDBLCLK, 0, 0, 0, vup, void (CWnd::*)(UINT, CPoint), memberFxn)
+#define ON_WM_LBUTTONDBLCLK() ON_WM_LBUTTONDBLCLK_AS(OnLButtonDblClk)
+#define ON_WM_MOUSEMOVE_AS(memberFxn) \
+  AFX_MSG_ENTRY_(WM_MOUSEMOVE, 0, 0, 0, vup, void (CWnd::*)(UINT, CPoint), memberFxn)
+#define ON_WM_MOUSEMOVE() ON_WM_MOUSEMOVE_AS(OnMouseMove)
 
 // ---- Windows ---------------------------------------------------------------------------------------------
 

@@ -164,7 +164,8 @@ public:
   bool m_busy = false;
 
 protected:
-  afx_msg BOOL OnQueryEndSession()
+  // Handlers with names of their own.
+  afx_msg BOOL ONQUERYENDSESSION()
   {
     Note("OnQueryEndSession", m_busy ? "busy" : "idle");
     if (m_busy) {
@@ -173,13 +174,13 @@ protected:
     PostMessage(WM_CLOSE);
     return TRUE;
   }
-  afx_msg void OnEndSession(BOOL bEnding) { Note("OnEndSession", bEnding); }
+  afx_msg void ONENDSESSION(BOOL bEnding) { Note("OnEndSession", bEnding); }
   DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(CGuardFrame, CFrameWnd)
-  ON_WM_QUERYENDSESSION()
-  ON_WM_ENDSESSION()
+  ON_WM_QUERYENDSESSION_AS(ONQUERYENDSESSION)
+  ON_WM_ENDSESSION_AS(ONENDSESSION)
 END_MESSAGE_MAP()
 
 TEST_F(PlaybackTest, BusyFrameRefusesTheEndOfWindows)
