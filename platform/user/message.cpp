@@ -128,9 +128,9 @@ bool ConvertInput(MSG& out)
     if (!target) return false;
     const bool sys = (alt && !KeyDown(VK_CONTROL)) || vk == VK_F10 || (!s.focus);
     UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    // Bit 29, the context code: Alt is held (so the Alt key's own release has it clear).
     uint32_t lp = 1u;
-    if (alt && vk != VK_MENU) lp |= 1u << 29;
-    if (alt && vk == VK_MENU && !down) lp |= 1u << 29;
+    if (KeyDown(VK_MENU)) lp |= 1u << 29;
     if (repeat) lp |= 1u << 30;
     if (!down) lp |= (1u << 30) | (1u << 31);
     out = Make(target, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(static_cast<int32_t>(lp)));

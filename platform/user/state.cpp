@@ -36,6 +36,12 @@ void Create()
   g_state->desktop = desktop.get();
   g_state->windows.emplace(desktop->handle, std::move(desktop));
 }
+
+// The desktop's background goes on the screen when the session's windowing starts.
+void PaintFirstDesktop()
+{
+  if (plat::CurrentSession()) PaintDesktop(g_state->desktop->rect);
+}
 }  // namespace
 
 State& S()
@@ -43,6 +49,7 @@ State& S()
   if (!g_state || g_owner != plat::CurrentSession()) {
     g_state.reset();
     Create();
+    PaintFirstDesktop();
   }
   return *g_state;
 }
