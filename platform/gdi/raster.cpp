@@ -122,14 +122,22 @@ void FillDevice(Target& t, RECT device, const Paint& paint, uint8_t rop)
   if (usesPattern && paint.none)
     return;
   const uint32_t mask = DeviceMask(t.bpp());
+  const bool usesDest = RopUsesDest(rop);
   for (const RECT& c : t.clip) {
     const RECT r = Intersect(device, c);
     if (IsEmpty(r))
       continue;
+    if (!usesDest && (!usesPattern || paint.solid)) {
+      // One colour for the whole rectangle: the brush's, black or white.
+      const Rgb color = FromDevice(t.bpp(), Rop3(rop, usesPattern ? paint.value : 0, 0, 0) & mask);
+      for (int y = r.top; y < r.bottom; ++y)
+        std::fill_n(&t.surface->at(r.left, y), r.right - r.left, color);
+      continue;
+    }
     for (int y = r.top; y < r.bottom; ++y) {
       for (int x = r.left; x < r.right; ++x) {
         const uint32_t p = usesPattern ? paint.At(x, y) : 0;
-        const uint32_t d = t.Read(x, y);
+        const uint32_t d = usesDest ? t.Read(x, y) : 0;
         t.Write(x, y, Rop3(rop, p, 0, d) & mask);
       }
     }

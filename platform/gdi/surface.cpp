@@ -28,6 +28,10 @@ constexpr int Blue(Rgb c) { return static_cast<int>(c & 0xFF); }
 // The nearest entry by squared distance in RGB space; on a tie the lower palette index wins.
 size_t NearestIndex(std::span<const Rgb> palette, Rgb c)
 {
+  // Pixels of a surface are palette colours already: find those by equality first.
+  for (size_t i = 0; i < palette.size(); ++i)
+    if (palette[i] == c)
+      return i;
   size_t best = 0;
   int bestDistance = std::numeric_limits<int>::max();
   for (size_t i = 0; i < palette.size(); ++i) {
