@@ -51,6 +51,7 @@ void PenLine(State& s, Target& t, int x0, int y0, int x1, int y1)
   const int width = std::max<int>(1, pen->log.lopnWidth.x);
   const std::vector<int> dashes = width == 1 ? DashPattern(pen->log.lopnStyle) : std::vector<int>{};
   const int rop2 = t.dc->attr.rop2;
+  const RECT bounds = t.Bounds();
   int dashIndex = 0;
   int dashLeft = dashes.empty() ? 0 : dashes[0];
 
@@ -73,10 +74,15 @@ void PenLine(State& s, Target& t, int x0, int y0, int x1, int y1)
       PlotDevice(t, x, y, value, rop2);
       return;
     }
+    // A wide pen paints a square around each point; only its visible part is worked on.
     const int half = width / 2;
-    for (int dy = 0; dy < width; ++dy)
-      for (int dx = 0; dx < width; ++dx)
-        PlotDevice(t, x - half + dx, y - half + dy, value, rop2);
+    const int left = std::max(x - half, static_cast<int>(bounds.left));
+    const int right = std::min(x - half + width, static_cast<int>(bounds.right));
+    const int top = std::max(y - half, static_cast<int>(bounds.top));
+    const int bottom = std::min(y - half + width, static_cast<int>(bounds.bottom));
+    for (int py = top; py < bottom; ++py)
+      for (int px = left; px < right; ++px)
+        PlotDevice(t, px, py, value, rop2);
   };
 
   const int dx = std::abs(x1 - x0);
@@ -233,7 +239,9 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
     const uint32_t value = t->Device(pen->log.lopnColor);
     const int rop2 = t->dc->attr.rop2;
     if (pen->log.lopnStyle == PS_SOLID || pen->log.lopnStyle == PS_INSIDEFRAME || w > 1) {
-      auto band = [&](const RECT& b) {
+      const RECT bounds = t->Bounds();
+      auto band = [&](const RECT& whole) {
+        const RECT b = Intersect(whole, bounds);
         for (int y = b.top; y < b.bottom; ++y)
           for (int x = b.left; x < b.right; ++x)
             PlotDevice(*t, x, y, value, rop2);
@@ -264,7 +272,9 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom)
   if (!t)
     return FALSE;
   const RECT r = Normalized(DeviceRect(*t, left, top, right, bottom));
-  if (IsEmpty(r))
+  // Only the rows and columns that can be seen are worked out.
+  const RECT visible = Intersect(r, t->Bounds());
+  if (IsEmpty(r) || IsEmpty(visible))
     return TRUE;
   const double cx = (r.left + r.right - 1) / 2.0;
   const double cy = (r.top + r.bottom - 1) / 2.0;
@@ -276,22 +286,22 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom)
     return nx * nx + ny * ny <= 1.0;
   };
   std::vector<std::pair<int, int>> spans;
-  for (int y = r.top; y < r.bottom; ++y) {
-    int from = r.right;
-    int to = r.left;
-    for (int x = r.left; x < r.right; ++x)
+  for (int y = visible.top; y < visible.bottom; ++y) {
+    int from = visible.right;
+    int to = visible.left;
+    for (int x = visible.left; x < visible.right; ++x)
       if (inside(x, y)) {
         from = std::min(from, x);
         to = std::max(to, x + 1);
       }
     spans.emplace_back(from, to);
   }
-  FillShape(s, *t, spans, r.top);
+  FillShape(s, *t, spans, visible.top);
   auto* pen = s.Get<Pen>(t->dc->attr.pen, Kind::Pen);
   if (pen && pen->log.lopnStyle != PS_NULL) {
     const uint32_t value = t->Device(pen->log.lopnColor);
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x)
+    for (int y = visible.top; y < visible.bottom; ++y)
+      for (int x = visible.left; x < visible.right; ++x)
         if (inside(x, y) && (!inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1)))
           PlotDevice(*t, x, y, value, t->dc->attr.rop2);
   }
@@ -317,6 +327,9 @@ BOOL Polygon(HDC dc, const POINT* points, int count)
     bottom = std::max(bottom, p.second);
   }
   const Paint paint = BrushPaint(s, *t, t->dc->attr.brush);
+  const RECT bounds = t->Bounds();
+  top = std::max(top, static_cast<int>(bounds.top));
+  bottom = std::min(bottom, static_cast<int>(bounds.bottom));
   for (int y = top; y < bottom; ++y) {
     const double sy = y + 0.5;
     std::vector<double> xs;

@@ -56,6 +56,20 @@ bool Target::Visible(int dx, int dy) const
   return false;
 }
 
+RECT Target::Bounds() const
+{
+  if (clip.empty())
+    return RECT{};
+  RECT box = clip.front();
+  for (const RECT& r : clip) {
+    box.left = std::min(box.left, r.left);
+    box.top = std::min(box.top, r.top);
+    box.right = std::max(box.right, r.right);
+    box.bottom = std::max(box.bottom, r.bottom);
+  }
+  return box;
+}
+
 Dc* FindDc(State& s, HDC dc) { return s.Get<Dc>(FromHandle(dc), Kind::Dc); }
 
 std::optional<Target> Prepare(State& s, HDC handle)

@@ -25,6 +25,8 @@ struct Target {
 
   int bpp() const { return surface->bpp; }
   bool Visible(int dx, int dy) const;
+  // The box around the clip (empty when nothing is visible).
+  RECT Bounds() const;
   // Device value of a colour on this surface.
   uint32_t Device(COLORREF c) const { return ToDevice(bpp(), Quantize(bpp(), RgbOf(c))); }
   uint32_t Read(int dx, int dy) const { return ToDevice(bpp(), surface->at(dx, dy)); }

@@ -382,3 +382,29 @@ TEST(FillRect, TakesASystemColourNumberPlusOneForABrush)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Shapes, HugeShapesCostOnlyWhatIsVisible)
+{
+  // Shapes far larger than the screen, with a wide pen, must finish at once and paint just the screen.
+  using namespace gditest;
+  Screen screen(4, 64, 48);
+  ScreenDc dc;
+  HPEN wide = CreatePen(PS_SOLID, 1000, RGB(255, 0, 0));
+  HGDIOBJ old = SelectObject(dc, wide);
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  EXPECT_TRUE(Ellipse(dc, -32000, -32000, 32000, 32000));
+  EXPECT_EQ(ScreenPixel(10, 10), RGB(255, 255, 255));
+  EXPECT_TRUE(Rectangle(dc, -32000, -32000, 32000, 32000));
+  EXPECT_EQ(ScreenPixel(10, 10), RGB(255, 255, 255));
+  MoveTo(dc, -32000, 20);
+  EXPECT_TRUE(LineTo(dc, 32000, 20));
+  EXPECT_EQ(ScreenPixel(30, 20), RGB(255, 0, 0));
+  const POINT big[] = {{-32000, -32000}, {32000, -32000}, {0, 32000}};
+  EXPECT_TRUE(Polygon(dc, big, 3));
+  SelectObject(dc, old);
+  DeleteObject(wide);
+}
+
+}  // namespace
