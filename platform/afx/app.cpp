@@ -142,9 +142,9 @@ HINSTANCE AfxFindResourceHandle(LPCSTR lpszName, LPCSTR lpszType)
   if (app != nullptr && app != first && ::FindResource(app, lpszName, lpszType) != nullptr) {
     return app;
   }
-  for (HINSTANCE library : afx::detail::LibraryInstances()) {
-    if (::FindResource(library, lpszName, lpszType) != nullptr) {
-      return library;
+  for (HINSTANCE module : afx::detail::ResourceModules()) {
+    if (::FindResource(module, lpszName, lpszType) != nullptr) {
+      return module;
     }
   }
   return first;

@@ -52,20 +52,22 @@ CWinApp* FindFreeApp(HINSTANCE hInstance)
 {
   AppRegistry& r = Apps();
   std::lock_guard lock(r.mutex);
-  CWinApp* newestFree = nullptr;
+  CWinApp* newestUnplaced = nullptr;
   for (auto it = r.apps.rbegin(); it != r.apps.rend(); ++it) {
     if (it->role != AppRole::Free) {
       continue;
     }
-    // A statically constructed application object lies in the module that defines it.
-    if (hInstance != nullptr && plat::ModuleFromAddress(it->app) == hInstance) {
+    // A statically constructed application object lies in the module that defines it, and belongs to
+    // that module only; an object made at run time lies in no module and may serve any.
+    HINSTANCE home = plat::ModuleFromAddress(it->app);
+    if (home != nullptr && home == hInstance) {
       return it->app;
     }
-    if (newestFree == nullptr) {
-      newestFree = it->app;
+    if (home == nullptr && newestUnplaced == nullptr) {
+      newestUnplaced = it->app;
     }
   }
-  return newestFree;
+  return newestUnplaced;
 }
 
 void SetAppRole(CWinApp* app, AppRole role)
@@ -91,14 +93,26 @@ CWinApp* FindLibraryApp(HINSTANCE hInstance)
   return nullptr;
 }
 
-std::vector<HINSTANCE> LibraryInstances()
+std::vector<HINSTANCE> ResourceModules()
 {
   AppRegistry& r = Apps();
   std::lock_guard lock(r.mutex);
   std::vector<HINSTANCE> result;
+  auto add = [&result](HINSTANCE module) {
+    if (module != nullptr && std::find(result.begin(), result.end(), module) == result.end()) {
+      result.push_back(module);
+    }
+  };
   for (auto it = r.apps.rbegin(); it != r.apps.rend(); ++it) {
-    if (it->role == AppRole::Library && it->app->m_hInstance != nullptr) {
-      result.push_back(it->app->m_hInstance);
+    if (it->role == AppRole::Library) {
+      add(it->app->m_hInstance);
+    }
+  }
+  // A module that defines an application object statically holds resources of its own, whether or not
+  // it has been initialised yet.
+  for (auto it = r.apps.rbegin(); it != r.apps.rend(); ++it) {
+    if (it->role != AppRole::Library) {
+      add(plat::ModuleFromAddress(it->app));
     }
   }
   return result;

@@ -30,14 +30,16 @@ TaskState& Task();
 void RegisterApp(CWinApp* app);
 void UnregisterApp(CWinApp* app);
 // The application object for module hInstance that is free (bound to no task and no library): the one lying
-// in that module, else the most recently constructed free one. Null when none is free.
+// in that module, else the most recently constructed free one that lies in no module (made at run time).
+// Null when there is none.
 CWinApp* FindFreeApp(HINSTANCE hInstance);
 enum class AppRole { Free, Task, Library };
 void SetAppRole(CWinApp* app, AppRole role);
 // The application object a library initialised for module hInstance; null when there is none.
 CWinApp* FindLibraryApp(HINSTANCE hInstance);
-// Instances of the libraries initialised with AfxInitLibrary, newest first.
-std::vector<HINSTANCE> LibraryInstances();
+// The modules searched for resources after the task's own: the libraries initialised with AfxInitLibrary
+// (newest first), then the other modules that define an application object statically.
+std::vector<HINSTANCE> ResourceModules();
 // The most recently constructed application object (for code that runs outside any task).
 CWinApp* NewestApp();
 

@@ -780,13 +780,14 @@ HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE hInstResource);
 // The module holding a resource: AfxGetResourceHandle() when it has it, else the first module of the
-// resource chain (the task's application, then the libraries initialised with AfxInitLibrary, newest
-// first) that has it; AfxGetResourceHandle() when none has it.
+// resource chain that has it: the task's application, the libraries initialised with AfxInitLibrary
+// (newest first), then every other module that defines an application object statically (a library whose
+// start has not run yet). AfxGetResourceHandle() when none has it.
 HINSTANCE AfxFindResourceHandle(LPCSTR lpszName, LPCSTR lpszType);
 
 // Binds the application object of module hInstance (the CWinApp object that lies in that module; else the
-// most recently constructed one that no task runs) to the current task and sets its instance, command line
-// and name. FALSE when there is no application object.
+// most recently constructed free one made at run time, which lies in no module) to the current task and
+// sets its instance, command line and name. FALSE when there is no application object.
 BOOL AfxWinInit(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
 // Releases the current task's application object; its temporary wrappers are deleted.
 void AfxWinTerm();
@@ -794,9 +795,9 @@ void AfxWinTerm();
 // Run; answers the exit code (ExitInstance's value; -1 when the application could not start).
 int AfxWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
 
-// For a library's start: binds the library's application object (the CWinApp that lies in module
-// hInstance), sets its instance and name, adds the module to the resource chain and runs InitInstance.
-// FALSE when there is no such object or InitInstance fails.
+// For a library's start: binds the library's application object (chosen as AfxWinInit chooses), sets its
+// instance and name, puts the module first in the resource chain and runs InitInstance. FALSE when there
+// is no such object or InitInstance fails.
 BOOL AfxInitLibrary(HINSTANCE hInstance);
 // For a library's end: ExitInstance, and the module leaves the resource chain.
 void AfxTermLibrary(HINSTANCE hInstance);

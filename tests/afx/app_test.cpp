@@ -6,6 +6,7 @@
 
 #include "afx_fixture.h"
 #include "afx_test_ids.h"
+#include "library.h"
 
 using afxtest::Log;
 using afxtest::Note;
@@ -145,6 +146,7 @@ TEST_F(AppTest, ApplicationNameIsTheModuleFileNameUnlessGiven)
 
 TEST_F(AppTest, WithoutAnApplicationObjectTheProgramCannotStart)
 {
+  // The test library's object is free, but it is the library's: a program never takes it.
   EXPECT_EQ(AfxWinMain(instance(), nullptr, nullptr, SW_SHOWNORMAL), -1);
 }
 
@@ -249,6 +251,34 @@ TEST_F(PreTranslateTest, AcceleratorsOfTheFrameApplyToItAndItsChildren)
   MSG left{};
   while (::PeekMessage(&left, nullptr, 0, 0, PM_REMOVE)) {
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppTest, LibraryModuleKeepsItsOwnApplicationObject)
+{
+  HINSTANCE library = ::GetModuleHandle("AFXLIB");
+  ASSERT_NE(library, nullptr);
+  ASSERT_NE(library, instance());
+  // Its templates are found from this module's code before the library has started...
+  EXPECT_EQ(AfxFindResourceHandle("LIBDLG", RT_DIALOG), library);
+  CDialog dialog;
+  ASSERT_TRUE(dialog.Create("LIBDLG"));
+  dialog.DestroyWindow();
+
+  // ... and its start binds the object that lies in it, though a newer one made at run time is free.
+  CLibraryApp newer;
+  const int starts = AfxTestLibraryStarts();
+  ASSERT_TRUE(AfxInitLibrary(library));
+  EXPECT_EQ(AfxTestLibraryStarts(), starts + 1);
+  EXPECT_EQ(AfxTestLibraryApp()->m_hInstance, library);
+  EXPECT_EQ(newer.m_hInstance, nullptr);
+  std::array<char, 256> path{};
+  ::GetModuleFileName(library, path.data(), static_cast<int>(path.size()));
+  EXPECT_STREQ(AfxTestLibraryApp()->m_pszAppName, path.data());
+  AfxTermLibrary(library);
 }
 
 }  // namespace
