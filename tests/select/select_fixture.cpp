@@ -50,14 +50,11 @@ MessageBoxAnswerer::~MessageBoxAnswerer() { plat::RemoveInputSource(m_source); }
 
 plat::SourceResult MessageBoxAnswerer::answer()
 {
-  const HWND active = GetActiveWindow();
-  if (active == nullptr || active == m_lastBox) {
-    // The key for the last box is still on its way, or no box waits.
-    return plat::SystemQueueEmpty() || active == nullptr ? plat::SourceResult::Done : plat::SourceResult::Queued;
-  }
+  // The key for the last box is still on its way.
+  if (!plat::SystemQueueEmpty()) return plat::SourceResult::Queued;
   const auto box = plat::screen::CurrentMessageBox();
-  if (!box || box->hwnd != active) return plat::SourceResult::Done;
-  m_lastBox = active;
+  if (!box || box->hwnd != GetActiveWindow()) return plat::SourceResult::Done;
+  if (m_boxes.size() >= 50) return plat::SourceResult::Done;   // a box that does not close
   m_boxes.push_back(ShownBox{box->caption, box->text, box->buttons});
   plat::PostKeyEvent(m_key, true);
   plat::PostKeyEvent(m_key, false);

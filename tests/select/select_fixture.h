@@ -69,7 +69,6 @@ private:
 
   int m_source = 0;
   int m_key;
-  HWND m_lastBox = nullptr;
   std::vector<ShownBox> m_boxes;
 };
 
