@@ -113,6 +113,7 @@ protected:
                         reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), Instance(), nullptr);
   }
 
+public:
   // Runs the message loop until the window is gone or WM_QUIT comes.
   static void Loop(HWND until = nullptr)
   {
