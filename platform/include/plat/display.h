@@ -67,6 +67,10 @@ struct InputEvent {
   MouseButton button = MouseButton::NoButton;
 };
 
+// Char events carry the text the person typed, as the host's keyboard layout made it (Latin-1 characters
+// only; Enter, Esc, Tab and Backspace come as keys alone). They duplicate what TranslateMessage would make
+// from the key events: use one or the other. The second press of a double click comes as DoubleClick in
+// place of ButtonDown; a window class without CS_DBLCLKS should see it as a ButtonDown.
 using InputCallback = std::function<void(const InputEvent&)>;
 // USER registers where input goes; events arrive from PumpEvents on the thread that calls it.
 void SetInputCallback(InputCallback callback);
