@@ -32,8 +32,10 @@ BOOL CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
   afx::detail::TaskState& task = Task();
   CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
-  const bool firstMessage = message == WM_SETFONT || message == WM_INITDIALOG;
-  if (task.creatingDialog != nullptr && task.creatingDialog->m_hWnd == nullptr && (pWnd == nullptr || firstMessage)) {
+  // What a dialog being made hears first: its creation, its font, its initialisation.
+  const bool firstMessage = message == WM_NCCREATE || message == WM_GETMINMAXINFO || message == WM_CREATE ||
+                            message == WM_SETFONT || message == WM_INITDIALOG;
+  if (task.creatingDialog != nullptr && task.creatingDialog->m_hWnd == nullptr && firstMessage) {
     // A dialog being made has no object yet; one found for its handle was left by a session that ended.
     if (pWnd != nullptr) {
       afx::detail::Windows().ForgetPermanent(hWnd);

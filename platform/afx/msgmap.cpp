@@ -54,7 +54,7 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
   afx::detail::TaskState& task = Task();
   CWnd* pWnd = Windows().Permanent(hWnd);
   const bool firstMessage = message == WM_NCCREATE || message == WM_GETMINMAXINFO || message == WM_CREATE;
-  if (task.creating != nullptr && task.creating->m_hWnd == nullptr && (pWnd == nullptr || firstMessage)) {
+  if (task.creating != nullptr && task.creating->m_hWnd == nullptr && firstMessage) {
     // The first message of a window CreateEx is making: the window belongs to that object from now on. A
     // window being made has no object yet; one found for its handle was left by a session that ended.
     if (pWnd != nullptr) {
