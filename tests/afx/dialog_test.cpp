@@ -151,6 +151,26 @@ TEST_F(ModelessDialogTest, OwnerDrawnButtonPaintsThroughItsObject)
   EXPECT_EQ(m_dialog.GetDlgItem(IDC_PANE), nullptr);
 }
 
+TEST_F(ModelessDialogTest, SubclassedControlKeepsItsOwnProcessing)
+{
+  CListBox list;
+  ASSERT_TRUE(list.SubclassDlgItem(IDC_LIST, &m_dialog));
+  EXPECT_EQ(::GetWindowLongPtr(list.m_hWnd, GWL_WNDPROC), reinterpret_cast<LPARAM>(&AfxWndProc));
+  // Every list message passes the object and reaches the list box's own procedure by default.
+  EXPECT_EQ(list.AddString("first"), 0);
+  EXPECT_EQ(list.AddString("second"), 1);
+  EXPECT_EQ(list.GetCount(), 2);
+  EXPECT_EQ(list.SetCurSel(1), 1);
+  EXPECT_EQ(list.GetCurSel(), 1);
+  char text[16] = {};
+  EXPECT_EQ(list.GetText(1, text), 6);
+  EXPECT_STREQ(text, "second");
+  HWND hWnd = list.UnsubclassWindow();
+  EXPECT_NE(::GetWindowLongPtr(hWnd, GWL_WNDPROC), reinterpret_cast<LPARAM>(&AfxWndProc));
+  EXPECT_EQ(list.m_hWnd, nullptr);
+  EXPECT_EQ(::SendMessage(hWnd, LB_GETCOUNT, 0, 0), 2);
+}
+
 TEST_F(ModelessDialogTest, SubclassingAMissingItemFails)
 {
   CPane pane;
