@@ -9,12 +9,31 @@ namespace user {
 
 namespace {
 plat::Session* g_owner = nullptr;
+// A session that ends and a new one made at the same address are told apart by their drive too.
+std::string g_ownerDrive;
 std::unique_ptr<State> g_state;
+
+std::string DriveOf(plat::Session* session)
+{
+  if (!session) return {};
+  const auto& drives = plat::CurrentSettings().drives;
+  return drives.empty() ? std::string() : drives.front().hostDir.native();
+}
+
+bool Current()
+{
+  plat::Session* now = plat::CurrentSession();
+  if (!g_state || g_owner != now) return false;
+  if (!now) return true;
+  const auto& drives = plat::CurrentSettings().drives;
+  return drives.empty() ? g_ownerDrive.empty() : drives.front().hostDir.native() == g_ownerDrive;
+}
 
 void Create()
 {
   g_state = std::make_unique<State>();
   g_owner = plat::CurrentSession();
+  g_ownerDrive = DriveOf(g_owner);
   auto task = std::make_unique<Task>();
   g_state->current = task.get();
   g_state->tasks.push_back(std::move(task));
@@ -46,7 +65,7 @@ void PaintFirstDesktop()
 
 State& S()
 {
-  if (!g_state || g_owner != plat::CurrentSession()) {
+  if (!Current()) {
     g_state.reset();
     Create();
     PaintFirstDesktop();
@@ -54,7 +73,7 @@ State& S()
   return *g_state;
 }
 
-bool HaveState() { return g_state && g_owner == plat::CurrentSession(); }
+bool HaveState() { return Current(); }
 
 Window* W(HWND hwnd)
 {
@@ -100,6 +119,7 @@ void EndUserSession()
 {
   user::g_state.reset();
   user::g_owner = nullptr;
+  user::g_ownerDrive.clear();
 }
 
 }  // namespace plat

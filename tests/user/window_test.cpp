@@ -327,3 +327,26 @@ TEST_F(WindowTest, ExitWindowsAsksEveryWindowAndStopsAtARefusal)
 
 }  // namespace
 }  // namespace usertest
+
+namespace usertest {
+namespace {
+
+TEST(UserSessionTest, WindowsOfAnEndedSessionAreGoneInTheNext)
+{
+  HWND old = nullptr;
+  {
+    testsupport::DriveSession first;
+    old = CreateWindow("EDIT", "left over", WS_POPUP | WS_VISIBLE, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(old);
+    ASSERT_TRUE(IsWindow(old));
+  }
+  // The session ended without telling USER: the next one still starts with no windows.
+  testsupport::DriveSession second;
+  EXPECT_FALSE(IsWindow(old));
+  EXPECT_EQ(GetTopWindow(nullptr), nullptr);
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  plat::EndUserSession();
+}
+
+}  // namespace
+}  // namespace usertest
