@@ -99,18 +99,21 @@ public:
 //     ON_MESSAGE(WM_USER + 1, OnMyMessage)
 //   END_MESSAGE_MAP()
 //
-// Each entry holds the message (and for WM_COMMAND the notification code and id range), a signature tag and
-// the handler as a member function pointer. The handler's signature is checked when the map is compiled.
+// DECLARE_MESSAGE_MAP() leaves the class in protected access: put it last, or follow it with an access
+// specifier. Each entry holds the message (and for WM_COMMAND the notification code and id range), a tag and
+// the handler as a member function pointer of that signature; a handler of the wrong signature does not
+// compile.
 // Dispatch searches the class's map, then its base class's map and so on; a message no map handles goes to
 // Default(), the window's original window procedure.
 //
 // WM_COMMAND: ON_COMMAND(id) is hit by every command with that id that does not come from a control, whatever
 // its lParam holds (menus, accelerators, and commands posted with a value in lParam, which the handler reads
 // with GetCurrentMessage()->lParam), and by BN_CLICKED from the control with that id. ON_CONTROL(code, id)
-// and its forms (ON_BN_CLICKED, ON_LBN_SELCHANGE ...) are hit by that notification from the control with
-// that id. A command counts as coming from a control when the low word of lParam is a window whose control
-// id is the command id. A control notification is first offered to the control's own object
-// (OnChildNotify).
+// and its forms (ON_LBN_SELCHANGE, ON_LBN_DBLCLK ...) are hit by that notification from the control with
+// that id; ON_BN_CLICKED (notification 0) is the same as ON_COMMAND. A command counts as coming from a
+// control when the low word of lParam is a window whose control id is the command id. A control
+// notification is first offered to the control's own object (OnChildNotify). WM_NCDESTROY is the
+// framework's own (OnNcDestroy, then PostNcDestroy).
 
 // Signature tags of message map entries.
 enum AfxSig : uint8_t {
