@@ -454,6 +454,20 @@ TEST_F(Profile, ReadOnlyDirectoryLeavesTheOldFileAndNoLeftovers)
   EXPECT_EQ(entries, 2);   // SYSTEM and SYSTEM.INI, no temporary file
 }
 
+TEST_F(Profile, FileHeldWithWritesDeniedRefusesWrites)
+{
+  writeFile(kIni, kWriteText);
+  OFSTRUCT of{};
+  const HFILE held = OpenFile(kIni, &of, OF_READ | OF_SHARE_DENY_WRITE);
+  ASSERT_NE(held, HFILE_ERROR);
+  EXPECT_EQ(WritePrivateProfileString("boot", "shell", "other.exe", kIni), FALSE);
+  EXPECT_EQ(readFile(kIni), kWriteText);
+  EXPECT_EQ(GetString("boot", "shell", "~"), "progman.exe");
+  ASSERT_EQ(_lclose(held), 0);
+  EXPECT_NE(WritePrivateProfileString("boot", "shell", "other.exe", kIni), FALSE);
+  EXPECT_EQ(GetString("boot", "shell", "~"), "other.exe");
+}
+
 TEST_F(Profile, MissingDirectoryFails)
 {
   EXPECT_EQ(WritePrivateProfileString("a", "k", "v", "C:\\NODIR\\X.INI"), FALSE);
