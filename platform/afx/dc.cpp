@@ -18,8 +18,9 @@ HGDIOBJ ObjectOf(const CGdiObject* object) { return object != nullptr ? object->
 
 CDC::~CDC()
 {
-  if (m_hDC != nullptr) {
-    ::DeleteDC(Detach());
+  HDC hDC = Detach();
+  if (hDC != nullptr && afx::detail::SessionRunning()) {
+    ::DeleteDC(hDC);
   }
 }
 

@@ -88,7 +88,8 @@ BOOL CGdiObject::DeleteObject()
   if (m_hObject == nullptr) {
     return FALSE;
   }
-  return ::DeleteObject(Detach());
+  HGDIOBJ hObject = Detach();
+  return afx::detail::SessionRunning() ? ::DeleteObject(hObject) : FALSE;
 }
 
 int CGdiObject::GetObject(int nCount, void* lpObject) const

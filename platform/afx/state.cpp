@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "plat/module.h"
+#include "plat/session.h"
 
 namespace afx::detail {
 
@@ -190,6 +191,8 @@ TempMap<HGDIOBJ, CBitmap>& TempBitmaps()
   thread_local TempMap<HGDIOBJ, CBitmap> map;
   return map;
 }
+
+bool SessionRunning() { return plat::CurrentSession() != nullptr; }
 
 HINSTANCE ClassInstance()
 {

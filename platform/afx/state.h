@@ -126,6 +126,10 @@ To HandleCast(From h)
   return reinterpret_cast<To>(h);
 }
 
+// Whether a session runs: objects outliving their session (statics destroyed at exit) only forget their
+// handles, which the session's end has dropped already.
+bool SessionRunning();
+
 // The instance used to register the framework's window classes: the task's application, else the
 // platform's own module.
 HINSTANCE ClassInstance();

@@ -55,7 +55,8 @@ LPCSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackgrou
 
 CWnd::~CWnd()
 {
-  if (m_hWnd != nullptr && Windows().Permanent(m_hWnd) == this && ::IsWindow(m_hWnd)) {
+  if (m_hWnd != nullptr && Windows().Permanent(m_hWnd) == this && afx::detail::SessionRunning() &&
+      ::IsWindow(m_hWnd)) {
     // Deleting the object of a live window destroys the window; its messages reach this object as a plain
     // CWnd from here on.
     ::DestroyWindow(m_hWnd);
