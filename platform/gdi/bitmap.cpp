@@ -21,6 +21,66 @@ uint16_t Read16(std::span<const uint8_t> b, size_t at)
   return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
+// Run-length encoded bits (RLE8, or RLE4 with two pixels per byte): the palette index of every pixel, top
+// row first. Pixels the runs skip keep index 0. Runs that leave the bitmap or the data are refused.
+std::optional<std::vector<uint8_t>> DecodeRle(std::span<const uint8_t> data, size_t w, size_t h, bool four)
+{
+  std::vector<uint8_t> out(w * h, 0);
+  size_t x = 0;
+  size_t y = 0;   // counted from the bottom row
+  size_t at = 0;
+  auto put = [&](uint8_t index) {
+    if (x >= w || y >= h)
+      return false;
+    out[(h - 1 - y) * w + x] = index;
+    ++x;
+    return true;
+  };
+  while (at + 2 <= data.size()) {
+    const uint8_t count = data[at];
+    const uint8_t value = data[at + 1];
+    at += 2;
+    if (count > 0) {
+      // An encoded run: `count` pixels of one index, or of two alternating nibbles.
+      for (unsigned i = 0; i < count; ++i)
+        if (!put(four ? static_cast<uint8_t>(i % 2 ? value & 0xF : value >> 4) : value))
+          return std::nullopt;
+      continue;
+    }
+    switch (value) {
+    case 0:   // end of line
+      x = 0;
+      ++y;
+      break;
+    case 1:   // end of bitmap
+      return out;
+    case 2:   // delta: move right and up
+      if (at + 2 > data.size())
+        return std::nullopt;
+      x += data[at];
+      y += data[at + 1];
+      at += 2;
+      if (y > h)
+        return std::nullopt;
+      break;
+    default: {
+      // An absolute run of `value` pixels, padded to a whole 16-bit word.
+      const size_t bytesUsed = four ? (value + 1u) / 2 : value;
+      if (at + bytesUsed > data.size())
+        return std::nullopt;
+      for (unsigned i = 0; i < value; ++i) {
+        const uint8_t b = data[at + (four ? i / 2 : i)];
+        if (!put(four ? static_cast<uint8_t>(i % 2 ? b & 0xF : b >> 4) : b))
+          return std::nullopt;
+      }
+      at += bytesUsed + (bytesUsed % 2);
+      break;
+    }
+    }
+  }
+  return out;   // data ended without an end-of-bitmap mark: what was decoded stands
+}
+
 }  // namespace
 
 std::optional<DibImage> DecodeDib(std::span<const uint8_t> bytes, bool icon)
@@ -49,7 +109,8 @@ std::optional<DibImage> DecodeDib(std::span<const uint8_t> bytes, bool icon)
   } else {
     return std::nullopt;
   }
-  if (compression != BI_RGB)
+  const bool rle = (compression == BI_RLE8 && bitCount == 8) || (compression == BI_RLE4 && bitCount == 4);
+  if (compression != BI_RGB && !rle)
     return std::nullopt;
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)
     return std::nullopt;
@@ -58,9 +119,11 @@ std::optional<DibImage> DecodeDib(std::span<const uint8_t> bytes, bool icon)
     height = -height;
   if (icon) {
     height /= 2;
-    if (topDown)
+    if (topDown || rle)
       return std::nullopt;
   }
+  if (rle && topDown)
+    return std::nullopt;   // run-length bitmaps are always stored bottom-up
   if (width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension)
     return std::nullopt;
 
@@ -77,7 +140,7 @@ std::optional<DibImage> DecodeDib(std::span<const uint8_t> bytes, bool icon)
   const auto h = static_cast<size_t>(height);
   const size_t stride = (w * bitCount + 31) / 32 * 4;
   const size_t maskStride = (w + 31) / 32 * 4;
-  const size_t needed = bitsAt + stride * h + (icon ? maskStride * h : 0);
+  const size_t needed = rle ? bitsAt : bitsAt + stride * h + (icon ? maskStride * h : 0);
   if (needed > bytes.size())
     return std::nullopt;
 
@@ -94,6 +157,14 @@ std::optional<DibImage> DecodeDib(std::span<const uint8_t> bytes, bool icon)
   image.blackAndWhite = bitCount == 1 && colors == 2 &&
                         ((table[0] == kBlack && table[1] == kWhite) || (table[0] == kWhite && table[1] == kBlack));
   image.pixels.resize(w * h);
+  if (rle) {
+    const auto indices = DecodeRle(bytes.subspan(bitsAt), w, h, bitCount == 4);
+    if (!indices)
+      return std::nullopt;
+    for (size_t i = 0; i < w * h; ++i)
+      image.pixels[i] = (*indices)[i] < table.size() ? table[(*indices)[i]] : kBlack;
+    return image;
+  }
   for (size_t row = 0; row < h; ++row) {
     const size_t srcRow = topDown ? row : h - 1 - row;
     const size_t at = bitsAt + srcRow * stride;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "gdi/dib.h"
@@ -127,12 +128,69 @@ TEST(Dib, DecodesRowsBottomUpAndChecksEverySize)
     SCOPED_TRACE(n);
     EXPECT_FALSE(plat::gdi::DecodeDib(std::span(good.data(), n)));
   }
-  EXPECT_FALSE(plat::gdi::DecodeDib(SmallDib(2, BI_RLE4)));
+  EXPECT_FALSE(plat::gdi::DecodeDib(SmallDib(2, 7)));   // an unknown compression
   EXPECT_FALSE(plat::gdi::DecodeDib(SmallDib(2, BI_RGB, 0)));
   EXPECT_FALSE(plat::gdi::DecodeDib(SmallDib(2, BI_RGB, -2)));
   EXPECT_FALSE(plat::gdi::DecodeDib(SmallDib(2, BI_RGB, 1 << 30)));
   // A colour count larger than the bit depth can index is malformed.
   EXPECT_FALSE(plat::gdi::DecodeDib(SmallDib(1000)));
+}
+
+// A run-length encoded DIB: header, a table of `colors` grey entries (index i = RGB(i, i, i)), the runs.
+std::vector<uint8_t> RleDib(uint16_t bits, uint32_t compression, int32_t width, int32_t height, uint32_t colors,
+                            std::initializer_list<uint8_t> runs)
+{
+  BITMAPINFOHEADER h{};
+  h.biSize = 40;
+  h.biWidth = width;
+  h.biHeight = height;
+  h.biPlanes = 1;
+  h.biBitCount = bits;
+  h.biCompression = compression;
+  h.biClrUsed = colors;
+  std::vector<uint8_t> bytes(sizeof h);
+  std::memcpy(bytes.data(), &h, sizeof h);
+  for (uint32_t i = 0; i < colors; ++i) {
+    const auto v = static_cast<uint8_t>(i);
+    bytes.insert(bytes.end(), {v, v, v, 0});
+  }
+  bytes.insert(bytes.end(), runs);
+  return bytes;
+}
+
+std::vector<uint32_t> Greys(std::initializer_list<uint32_t> indices)
+{
+  std::vector<uint32_t> out;
+  for (uint32_t i : indices)
+    out.push_back(i * 0x010101u);
+  return out;
+}
+
+TEST(Dib, DecodesRunLengthEncodedBits)
+{
+  // 4 x 3, bottom row first: three pixels of 1 and a line end; an absolute run 2 0 2 (padded) and a line end;
+  // a delta one to the right, two pixels of 2; the end of the bitmap. Skipped pixels are index 0.
+  const auto rle8 = RleDib(8, BI_RLE8, 4, 3, 3, {3, 1, 0, 0, 0, 3, 2, 0, 2, 0, 0, 0, 0, 2, 1, 0, 2, 2, 0, 1});
+  auto image = plat::gdi::DecodeDib(rle8);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(std::vector<uint32_t>(image->pixels.begin(), image->pixels.end()),
+            Greys({0, 2, 2, 0, 2, 0, 2, 0, 1, 1, 1, 0}));
+
+  // RLE4: a run alternates the two nibbles of its byte; an absolute run takes nibbles in order.
+  const auto rle4 = RleDib(4, BI_RLE4, 5, 1, 16, {4, 0x12, 0, 0, 0, 1});
+  image = plat::gdi::DecodeDib(rle4);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(std::vector<uint32_t>(image->pixels.begin(), image->pixels.end()), Greys({1, 2, 1, 2, 0}));
+  const auto absolute4 = RleDib(4, BI_RLE4, 3, 1, 16, {0, 3, 0x34, 0x50, 0, 1});
+  image = plat::gdi::DecodeDib(absolute4);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(std::vector<uint32_t>(image->pixels.begin(), image->pixels.end()), Greys({3, 4, 5}));
+
+  // Runs that leave the bitmap, or the data, are refused; so is a compression that does not fit the depth.
+  EXPECT_FALSE(plat::gdi::DecodeDib(RleDib(8, BI_RLE8, 4, 1, 3, {5, 1, 0, 1})));
+  EXPECT_FALSE(plat::gdi::DecodeDib(RleDib(8, BI_RLE8, 4, 1, 3, {0, 2, 0, 3, 1, 1, 0, 1})));
+  EXPECT_FALSE(plat::gdi::DecodeDib(RleDib(8, BI_RLE8, 4, 1, 3, {0, 4, 1, 1})));
+  EXPECT_FALSE(plat::gdi::DecodeDib(RleDib(4, BI_RLE8, 4, 1, 3, {2, 1, 0, 1})));
 }
 
 TEST(CreateBitmap, TakesMonochromeRowsOfWholeWords)
