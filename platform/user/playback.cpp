@@ -419,6 +419,15 @@ void Playback::Impl::Parse(std::string_view line, const std::string& where)
       }
       return StepResult::Queued;
     });
+  } else if ((cmd == "click" || cmd == "dblclick") && words.size() == 2) {
+    // The window itself (the icon of a minimized window): its middle.
+    const std::string caption = Unquote(words[1]);
+    const bool twice = cmd == "dblclick";
+    add([=] {
+      Window* top = TopByCaption(where, caption);
+      Click(Center(ScreenRect(top)), twice);
+      return StepResult::Queued;
+    });
   } else if (cmd == "click" || cmd == "dblclick") {
     need(3);
     const std::string caption = Unquote(words[1]);

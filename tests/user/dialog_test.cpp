@@ -333,6 +333,40 @@ TEST_F(DialogTest, ReadBackSeesTheControlsAndTheirRows)
   EXPECT_EQ(info->controls[2].text, "OK");
 }
 
+TEST_F(DialogTest, ModalDialogIsInitialisedBeforeItShowsAndTakesTheActivation)
+{
+  HWND owner = MakeWindow("Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  Recorder rec;
+  plat::Playback play;
+  HWND details = nullptr;
+  play.Then([&] { details = GetActiveWindow(); }).Script("key ESC");
+  EXPECT_EQ(DialogBox(Instance(), "DETAILS", owner, DetailsProc), 20);
+  ASSERT_TRUE(details);
+  std::vector<UINT> seq;
+  for (const auto& m : rec.Log())
+    if (m.hwnd == details && (m.message == WM_INITDIALOG || m.message == WM_SHOWWINDOW || m.message == WM_ACTIVATE ||
+                              m.message == WM_DESTROY))
+      seq.push_back(m.message);
+  // Shown and activated after WM_INITDIALOG; hidden by EndDialog (deactivated), then destroyed.
+  const std::vector<UINT> want = {WM_INITDIALOG, WM_SHOWWINDOW, WM_ACTIVATE, WM_SHOWWINDOW, WM_ACTIVATE, WM_DESTROY};
+  EXPECT_EQ(seq, want);
+  EXPECT_EQ(GetActiveWindow(), owner);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+TEST_F(DialogTest, SnapshotStepWritesAPicture)
+{
+  const auto file = root() / "shot.png";
+  Play("snapshot \"" + file.string() + "\" \"Sample\"\nkey ESC");
+  auto image = plat::display::ReadPng(file);
+  ASSERT_TRUE(image);
+  // The window's rectangle of the screen: the size of the recorded picture of the dialog.
+  auto reference = plat::display::ReadPng(std::filesystem::path(NVX_USER_REFS) / "sample_dialog.png");
+  ASSERT_TRUE(reference);
+  EXPECT_EQ(image->width, reference->width);
+  EXPECT_EQ(image->height, reference->height);
+}
+
 TEST_F(DialogTest, BadScriptLinesAreRejectedWithTheirLine)
 {
   plat::Playback play;

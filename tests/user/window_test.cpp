@@ -169,6 +169,24 @@ TEST_F(WindowTest, MinimizeMakesAnIconAtTheBottomAndRestoreBringsTheWindowBack)
   EXPECT_FALSE(IsWindowVisible(w));
 }
 
+TEST_F(WindowTest, DoubleClickOnTheIconRestoresTheWindow)
+{
+  HWND w = MakeWindow("Icon", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  ShowWindow(w, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(w));
+  Recorder rec;
+  rec.Watch(w);
+  plat::Playback play;
+  play.Script("dblclick \"Icon\"");
+  play.Then([] { PostQuitMessage(0); });
+  Loop();
+  EXPECT_FALSE(IsIconic(w));
+  const auto sys = rec.Only({WM_SYSCOMMAND});
+  ASSERT_EQ(sys.size(), 1u);
+  EXPECT_EQ(sys[0].wParam, SC_RESTORE);
+  EXPECT_FALSE(sys[0].posted);
+}
+
 TEST_F(WindowTest, SysCommandCloseBecomesCloseThenDestroy)
 {
   HWND w = MakeWindow("Closing", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
