@@ -13,6 +13,18 @@ constexpr const char* kWinIni = "WIN.INI";
 // The parsed file a profile function reads; null when it does not exist or cannot be read.
 std::shared_ptr<const ProfileFile> ReadProfile(LPCSTR fileName) { return ProfileCache::Instance().Read(fileName); }
 
+// Section and key names without the blanks (codes 1 to 32) around them, as the file's own names are read.
+std::string_view TrimBlanks(const char* text)
+{
+  std::string_view view(text);
+  auto blank = [](char c) { return static_cast<unsigned char>(c) >= 1 && static_cast<unsigned char>(c) <= 32; };
+  while (!view.empty() && blank(view.front()))
+    view.remove_prefix(1);
+  while (!view.empty() && blank(view.back()))
+    view.remove_suffix(1);
+  return view;
+}
+
 // Copies at most size - 1 characters and a NUL; returns the number of characters copied.
 int CopyBounded(std::string_view text, LPSTR buffer, int size)
 {
@@ -51,9 +63,9 @@ int CopyKeyList(const ProfileFile& file, const ProfileFile::Section& section, LP
   return static_cast<int>(used);
 }
 
-// Texts that would change the structure of the file when written into it are refused: a line break, a ^Z
-// or a NUL anywhere, a ']' in a section name, an '=' in a key name or a key that would read as a section
-// header or a comment.
+// Texts that would change the structure of the file when written into it are refused: a line break or a ^Z
+// anywhere, a ']' in a section name, an '=' in a key name, or a key that would read as a section header or
+// a comment. Names are checked without their surrounding blanks.
 bool SafeSectionName(std::string_view text)
 {
   return !text.empty() && text.find_first_of("\r\n\x1A]") == std::string_view::npos;
@@ -61,8 +73,7 @@ bool SafeSectionName(std::string_view text)
 
 bool SafeKeyName(std::string_view text)
 {
-  const auto first = text.find_first_not_of(" \t");
-  return first != std::string_view::npos && text[first] != '[' && text[first] != ';' &&
+  return !text.empty() && text[0] != '[' && text[0] != ';' &&
          text.find_first_of("\r\n\x1A=") == std::string_view::npos;
 }
 
@@ -103,12 +114,12 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
     return 0;
   }
   const auto file = plat::ReadProfile(fileName);
-  const plat::ProfileFile::Section* found = file ? file->FindSection(section) : nullptr;
+  const plat::ProfileFile::Section* found = file ? file->FindSection(plat::TrimBlanks(section)) : nullptr;
   if (!found)
     return plat::CopyBounded(fallback, buffer, size);
   if (!key)
     return plat::CopyKeyList(*file, *found, buffer, size);
-  const plat::ProfileFile::Key* entry = file->FindKey(*found, key);
+  const plat::ProfileFile::Key* entry = file->FindKey(*found, plat::TrimBlanks(key));
   return plat::CopyBounded(entry ? file->Value(*entry) : fallback, buffer, size);
 }
 
@@ -120,8 +131,8 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR f
   if (!section || !key)
     return fallback;
   const auto file = plat::ReadProfile(fileName);
-  const plat::ProfileFile::Section* found = file ? file->FindSection(section) : nullptr;
-  const plat::ProfileFile::Key* entry = found ? file->FindKey(*found, key) : nullptr;
+  const plat::ProfileFile::Section* found = file ? file->FindSection(plat::TrimBlanks(section)) : nullptr;
+  const plat::ProfileFile::Key* entry = found ? file->FindKey(*found, plat::TrimBlanks(key)) : nullptr;
   return entry ? plat::ParseProfileInt(file->Value(*entry)) : fallback;
 }
 
@@ -132,16 +143,17 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
 {
   if (!section && !key && !value)
     return TRUE;
-  if (!section || !fileName || !plat::SafeSectionName(section))
+  if (!section || !fileName)
     return FALSE;
-  if (key && !plat::SafeKeyName(key))
-    return FALSE;
-  if (key && value && !plat::SafeValue(value))
+  const std::string_view sectionName = plat::TrimBlanks(section);
+  const std::string_view keyName = key ? plat::TrimBlanks(key) : std::string_view();
+  if (!plat::SafeSectionName(sectionName) || (key && !plat::SafeKeyName(keyName)) ||
+      (key && value && !plat::SafeValue(value)))
     return FALSE;
   using Edit = plat::ProfileCache::Edit;
   const Edit edit = !key ? Edit::RemoveSection : !value ? Edit::RemoveKey : Edit::Set;
-  return plat::ProfileCache::Instance().Write(fileName, edit, section, key ? key : "", value ? value : "") ? TRUE
-                                                                                                         : FALSE;
+  return plat::ProfileCache::Instance().Write(fileName, edit, sectionName, keyName, value ? value : "") ? TRUE
+                                                                                                       : FALSE;
 }
 
 // GetProfileString, GetProfileInt, WriteProfileString (KERNEL): the same on win.ini in the Windows directory.

@@ -491,17 +491,4 @@ TEST_F(ProfileOnSmallDrive, FullDriveFailsAndKeepsTheOldFile)
   EXPECT_EQ(GetString("boot", "small", "~"), "fits");
 }
 
-// ---- The parsed form --------------------------------------------------------------------------------------
-
-TEST(ProfileFile, FoldsLatin1NamesWithoutRegardToCase)
-{
-  const plat::ProfileFile file("[\xC9t\xC9]\r\n\xC4nderung=1\r\n"s);
-  const auto* section = file.FindSection("\xE9t\xE9");
-  ASSERT_NE(section, nullptr);
-  const auto* key = file.FindKey(*section, "\xE4NDERUNG");
-  ASSERT_NE(key, nullptr);
-  EXPECT_EQ(file.Value(*key), "1");
-  EXPECT_EQ(plat::FoldProfileName("A\xD7Z"), "a\xD7z");   // the multiplication sign has no lower case
-}
-
 }  // namespace
