@@ -592,4 +592,14 @@ bool Playback::Finished() const { return m_impl->steps.empty(); }
 std::size_t Playback::Remaining() const { return m_impl->steps.size(); }
 std::string Playback::LastStep() const { return m_impl->last; }
 
+void PlayAndRun(std::string_view script, const std::function<void()>& body)
+{
+  Playback play;
+  play.Script(script);
+  body();
+  if (!play.Finished())
+    throw PlaybackError("the program ended with " + std::to_string(play.Remaining()) + " steps of the script left after " +
+                        play.LastStep());
+}
+
 }  // namespace plat

@@ -182,6 +182,15 @@ TEST_F(MessageBoxTest, AnsweredByKeysAndClicks)
   }
 }
 
+TEST_F(MessageBoxTest, PlayAndRunReportsStepsLeftOver)
+{
+  int r = 0;
+  EXPECT_NO_THROW(plat::PlayAndRun("key Y", [&] { r = MessageBox(nullptr, "Sure?", "Ask", MB_YESNO); }));
+  EXPECT_EQ(r, IDYES);
+  EXPECT_THROW(plat::PlayAndRun("key Y\nkey N", [&] { r = MessageBox(nullptr, "Sure?", "Ask", MB_YESNO); }),
+               plat::PlaybackError);
+}
+
 TEST_F(MessageBoxTest, ReadBackShowsTextCaptionAndButtons)
 {
   HWND owner = MakeWindow("Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE);

@@ -51,4 +51,8 @@ private:
   std::unique_ptr<Impl> m_impl;
 };
 
+// Plays `script` while `body` runs (the body runs the program or its message loop and returns when the
+// program is done). Throws PlaybackError when a step fails, or when the body returns with steps left.
+void PlayAndRun(std::string_view script, const std::function<void()>& body);
+
 }  // namespace plat
