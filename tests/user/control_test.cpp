@@ -85,6 +85,20 @@ TEST_F(ControlTest, StaticIconTakesTheIconSizeAndSetIconReplacesIt)
   DestroyWindow(dlg);
 }
 
+TEST_F(ControlTest, IconsOfTheModuleAndOfTheSystem)
+{
+  HICON square = LoadIcon(Instance(), "SQUARE");
+  ASSERT_TRUE(square);
+  EXPECT_EQ(LoadIcon(Instance(), "NOSUCHICON"), nullptr);
+  EXPECT_TRUE(LoadIcon(nullptr, IDI_QUESTION));
+  user::DialogTemplateBuilder b(WS_POPUP | WS_VISIBLE, 0, 0, 100, 60, "Icons");
+  b.Add(0x82, "SQUARE", 20, WS_CHILD | WS_VISIBLE | SS_ICON, 4, 4, 0, 0);
+  HWND dlg = CreateDialogIndirect(Instance(), b.data(), nullptr, nullptr);
+  ASSERT_TRUE(dlg);
+  EXPECT_NE(SendDlgItemMessage(dlg, 20, STM_GETICON, 0, 0), 0);
+  DestroyWindow(dlg);
+}
+
 TEST_F(ControlTest, ListBoxMessagesAndTheTextLimit)
 {
   HWND w = MakeWindow("Lists", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
