@@ -183,7 +183,11 @@ char* AINISECT::NEXTLINE()
   size_t length = 0;
   while (linePos != sectionEnd && *linePos && state != State::End) {
     const char c = *linePos++;
-    if (c == kCtrlZ) break;
+    if (c == kCtrlZ) {
+      // ^Z reads as the end of the text: nothing after it belongs to the section.
+      sectionEnd = linePos;
+      break;
+    }
     switch (state) {
       case State::LineStart:
         if (nvx::IsBlank(c)) break;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include <plat/session.h>
@@ -13,35 +12,35 @@ namespace nvxfuzz {
 
 namespace {
 
-struct DriveSession {
-  std::filesystem::path root;
-  std::unique_ptr<plat::Session> session;
+// The session lives until the process ends: it is never torn down, because the platform's own statics may
+// already be gone when exit handlers run. Only the temporary directory is removed then.
+std::filesystem::path g_root;
+plat::Session* g_session = nullptr;   // kept reachable, so leak checks do not count it
 
-  DriveSession()
-  {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nvxfuzz.XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    root = pattern;
-    std::filesystem::create_directories(root / "WINDOWS" / "SYSTEM");
-    plat::SessionSettings settings;
-    settings.drives.push_back({'C', root, std::nullopt});
-    session = plat::StartSession(std::move(settings));
-  }
-  ~DriveSession()
-  {
-    session.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }
-  DriveSession(const DriveSession&) = delete;
-  DriveSession& operator=(const DriveSession&) = delete;
-};
+void RemoveRoot()
+{
+  std::error_code ignored;
+  std::filesystem::remove_all(g_root, ignored);
+}
+
+void StartDriveSession()
+{
+  std::string pattern = (std::filesystem::temp_directory_path() / "nvxfuzz.XXXXXX").string();
+  if (!mkdtemp(pattern.data())) std::abort();
+  g_root = pattern;
+  std::filesystem::create_directories(g_root / "WINDOWS" / "SYSTEM");
+  std::atexit(RemoveRoot);
+  plat::SessionSettings settings;
+  settings.drives.push_back({'C', g_root, std::nullopt});
+  g_session = plat::StartSession(std::move(settings)).release();
+}
 
 }  // namespace
 
 void EnsureDriveSession()
 {
-  static DriveSession drive;
+  static const bool started = (StartDriveSession(), true);
+  static_cast<void>(started);
 }
 
 bool WriteDriveFile(const char* dosPath, std::string_view content)

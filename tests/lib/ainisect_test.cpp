@@ -128,6 +128,18 @@ TEST_F(LibTest, TrailingCtrlZReadAsTheEndOfTheFile)
   EXPECT_EQ(ReadLines(reader), (Lines{{"line one"}, {"line two"}}));
 }
 
+TEST_F(LibTest, ACtrlZInsideASectionEndsIt)
+{
+  writeFile(kInf, "[a]\r\nx\r\ny\x1az\r\nw\r\n[b]\r\n\x1a\r\nv\r\n");
+  AINISECT reader;
+  ASSERT_EQ(reader.READ(kInf, "a", 0), 1);
+  EXPECT_EQ(ReadLines(reader), (Lines{{"x"}, {"y"}}));
+  EXPECT_EQ(reader.NEXTLINE(), nullptr);
+  ASSERT_EQ(reader.READ(kInf, "b", 0), 1);
+  EXPECT_EQ(reader.NEXTLINE(), nullptr);
+  EXPECT_EQ(reader.NEXTLINE(), nullptr);
+}
+
 TEST_F(LibTest, LeadingTabsAreDroppedAndSpacesKept)
 {
   writeFile(kInf, "[a]\r\n\t\tx\r\n  y  \r\n");
