@@ -402,7 +402,9 @@ LRESULT DefaultDialog(Window* w, UINT message, WPARAM wParam, LPARAM lParam)
   switch (message) {
   case WM_ERASEBKGND: {
     HDC dc = reinterpret_cast<HDC>(static_cast<uintptr_t>(wParam));
-    auto brush = reinterpret_cast<HBRUSH>(SendMsg(w, WM_CTLCOLOR, wParam, MAKELPARAM(w->handle, CTLCOLOR_DLG)));
+    // A message box asks for its colours as one.
+    const WORD kind = (d && d->messageBox) ? CTLCOLOR_MSGBOX : CTLCOLOR_DLG;
+    auto brush = reinterpret_cast<HBRUSH>(SendMsg(w, WM_CTLCOLOR, wParam, MAKELPARAM(w->handle, kind)));
     if (!brush) brush = SysBrush(COLOR_WINDOW);
     RECT r{};
     GetClientRect(hwnd, &r);
