@@ -25,6 +25,12 @@ function(nvx_add_resources target script)
   if(NOT NVX_WINDRES OR NOT NVX_RC_CPP)
     message(FATAL_ERROR "nvx_add_resources: windres (binutils-mingw-w64) and cpp are needed; run scripts/setup")
   endif()
+  get_target_property(target_type ${target} TYPE)
+  if(target_type STREQUAL "STATIC_LIBRARY")
+    # The linker would drop the registration object of an archive that nothing references.
+    message(FATAL_ERROR "nvx_add_resources: ${target} is a static library; embed resources in the executable "
+                        "or shared library that is the module")
+  endif()
   get_filename_component(script "${script}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   if(NOT arg_NAME)
     string(TOUPPER "${target}" arg_NAME)
