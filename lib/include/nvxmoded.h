@@ -10,6 +10,8 @@
 
 #define NVXMODED_API __attribute__((visibility("default")))
 
+class CWnd;
+
 // ---- INI section reader ----------------------------------------------------------------------------------
 
 // Reads one section of an INI or INF file: key names with their values (key-list mode) or whole lines
@@ -98,6 +100,26 @@ NVXMODED_API int32_t GETFREEDRIVESPACE(int16_t drive);
 NVXMODED_API int32_t FILESIZE(const char* directory, const char* fileName);
 NVXMODED_API int16_t COPYBUILD(const char* target, const char* targetName, const char* sourceDir,
                                const char* const* sources);
+
+// ---- Selection control -----------------------------------------------------------------------------------
+
+// Takes (take != 0) or releases one hold on the busy lock for a caller id; the hold count when the lock is
+// now held by that id, else 0.
+NVXMODED_API int16_t LOCKVIDSELBUSY(int16_t id, int16_t take);
+// Opens the video-select window, or re-activates the open one; 0 when a window exists afterwards, else -1.
+// A result message of 0 only re-activates.
+NVXMODED_API int16_t DLLVIDSEL(CWnd* ownerWindow, uint16_t resultMessage, uint16_t resultId, uint16_t busyId,
+                               int16_t rateSelection, int16_t callerId, const char* commandLine);
+// Closes the open window when it belongs to the caller id.
+NVXMODED_API void CLOSEVIDSEL(int16_t callerId);
+// 1 when the open window took the message (the caller's loop then drops it), else 0.
+NVXMODED_API int16_t PRETRANSLATE(MSG* msg);
+// 0 when version is the library's own, else the library's version (1011).
+NVXMODED_API int32_t GETDLLVERSION(int32_t version);
+// The running Windows version (3.10 is 0x310) when it is at least required, else 0 after message 1029.
+NVXMODED_API int32_t CHECKWINVERSION(int32_t required);
+// Asks whether to restart Windows and does so; asks again while an application refuses to end.
+NVXMODED_API int16_t OFFERRESTARTWINDOWS(CWnd* owner);
 
 // ---- Help and small dialogs ------------------------------------------------------------------------------
 
