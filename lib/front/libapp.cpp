@@ -1,0 +1,46 @@
+// The library's application object and its start when the library is loaded.
+#include <plat/module.h>
+
+#include "front/front.h"
+#include "nvxmoded.h"
+#include "select/avidselwindow.h"
+#include "select/globals.h"
+
+AMODEDLLAPP theLibraryApp;
+
+BOOL AMODEDLLAPP::InitInstance()
+{
+  g_ownerId = kNoOwner;
+  g_lockCount = 0;
+  g_currentWindow = nullptr;
+  return TRUE;
+}
+
+int AMODEDLLAPP::ExitInstance()
+{
+  // A window object whose constructor ended early (refused command line, no window) stays recorded until
+  // the next DLLVIDSEL drops it; at the end there is no next call.
+  if (g_currentWindow != nullptr && g_currentWindow->m_hWnd == nullptr) delete g_currentWindow;
+  g_currentWindow = nullptr;
+  return 0;
+}
+
+BOOL AMODEDLLAPP::PreTranslateMessage(MSG* pMsg)
+{
+  if (PRETRANSLATE(pMsg) != 0) return TRUE;
+  return CWinApp::PreTranslateMessage(pMsg);
+}
+
+namespace {
+
+// The library's start and end, run when the library is loaded into and unloaded from the session's
+// process. It comes after the application object in this file, so that object exists when it runs.
+struct LibraryStart {
+  LibraryStart() { AfxInitLibrary(plat::ThisModule()); }
+  ~LibraryStart() { AfxTermLibrary(plat::ThisModule()); }
+  LibraryStart(const LibraryStart&) = delete;
+  LibraryStart& operator=(const LibraryStart&) = delete;
+};
+const LibraryStart libraryStart;
+
+}  // namespace
