@@ -40,7 +40,7 @@ void* CObject::operator new(std::size_t size)
 
 void CObject::operator delete(void* p) noexcept { ::operator delete(p); }
 
-void CObject::operator delete(void* p, std::size_t size) noexcept { ::operator delete(p, size); }
+void CObject::operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
 
 void CException::Delete()
 {
