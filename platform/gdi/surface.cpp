@@ -25,7 +25,9 @@ constexpr int Red(Rgb c) { return static_cast<int>((c >> 16) & 0xFF); }
 constexpr int Green(Rgb c) { return static_cast<int>((c >> 8) & 0xFF); }
 constexpr int Blue(Rgb c) { return static_cast<int>(c & 0xFF); }
 
-// The nearest entry by squared distance in RGB space; on a tie the lower palette index wins.
+// The nearest entry by squared distance in RGB space. On a tie the brighter entry wins (then the lower
+// index): a light colour asked for on a dark one stays apart from it, as RGB(64,128,255) text on an
+// RGB(0,128,128) background does at 16 colours (cyan, not dark cyan again).
 size_t NearestIndex(std::span<const Rgb> palette, Rgb c)
 {
   // Pixels of a surface are palette colours already: find those by equality first.
@@ -39,7 +41,9 @@ size_t NearestIndex(std::span<const Rgb> palette, Rgb c)
     const int dg = Green(palette[i]) - Green(c);
     const int db = Blue(palette[i]) - Blue(c);
     const int distance = dr * dr + dg * dg + db * db;
-    if (distance < bestDistance) {
+    const bool brighter = Red(palette[i]) + Green(palette[i]) + Blue(palette[i]) >
+                          Red(palette[best]) + Green(palette[best]) + Blue(palette[best]);
+    if (distance < bestDistance || (distance == bestDistance && brighter)) {
       bestDistance = distance;
       best = i;
     }

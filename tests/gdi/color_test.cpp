@@ -14,10 +14,10 @@ struct NearestCase {
 
 // The window's background and text colours at every depth a mode can have.
 constexpr NearestCase kNearest[] = {
-  // 16 colours: the VGA palette. (64,128,255) is as far from dark cyan, cyan and dark grey; the lowest palette
-  // index, dark cyan, wins.
+  // 16 colours: the VGA palette. (64,128,255) is as far from dark cyan, cyan and dark grey; the brightest,
+  // cyan, wins, so the text colour never falls onto the dark cyan background.
   {4, RGB(0, 128, 128), RGB(0, 128, 128)},
-  {4, RGB(64, 128, 255), RGB(0, 128, 128)},
+  {4, RGB(64, 128, 255), RGB(0, 255, 255)},
   // 256 colours: the 20 static colours; sky blue (166,202,240) is the nearest.
   {8, RGB(0, 128, 128), RGB(0, 128, 128)},
   {8, RGB(64, 128, 255), RGB(166, 202, 240)},
