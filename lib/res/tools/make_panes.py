@@ -4,8 +4,8 @@
 crt.bmp      125 x 80: a monitor seen from the front, its screen a teal desktop. The panes stretch it over
              their whole button; the icon and its title are drawn onto the screen.
 iconbmp.bmp  32 x 32: a program icon (a small window with a blue title bar and a yellow picture). It uses
-             no teal at all and covers its whole square, so where it lies on the teal screen can be seen
-             pixel for pixel.
+             neither teal nor black and covers its whole square, so where it lies on the teal screen can be
+             told pixel for pixel from the screen and from the black icon title.
 
 The files are written beside this script's parent folder (lib/res). Run it again after changing a picture:
     python3 lib/res/tools/make_panes.py
@@ -20,7 +20,7 @@ PALETTE = [
     (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0),
     (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
 ]
-BLACK, TEAL, SILVER, GREY, RED, LIME, YELLOW, BLUE, WHITE = 0, 6, 7, 8, 9, 10, 11, 12, 15
+BLACK, NAVY, TEAL, SILVER, GREY, RED, LIME, YELLOW, BLUE, WHITE = 0, 4, 6, 7, 8, 9, 10, 11, 12, 15
 
 
 def canvas(width, height, colour):
@@ -54,14 +54,14 @@ def crt():
 def icon():
     s = 32
     p = canvas(s, s, WHITE)
-    fill(p, 0, 0, s, 1, BLACK)               # outline
-    fill(p, 0, s - 1, s, s, BLACK)
-    fill(p, 0, 0, 1, s, BLACK)
-    fill(p, s - 1, 0, s, s, BLACK)
+    fill(p, 0, 0, s, 1, NAVY)                # outline
+    fill(p, 0, s - 1, s, s, NAVY)
+    fill(p, 0, 0, 1, s, NAVY)
+    fill(p, s - 1, 0, s, s, NAVY)
     fill(p, 1, 1, 31, 7, BLUE)               # title bar
     fill(p, 2, 2, 6, 6, SILVER)              # system menu box
-    fill(p, 3, 3, 5, 5, BLACK)
-    fill(p, 1, 7, 31, 8, BLACK)              # under the title bar
+    fill(p, 3, 3, 5, 5, GREY)
+    fill(p, 1, 7, 31, 8, NAVY)               # under the title bar
     fill(p, 4, 11, 28, 27, YELLOW)           # a picture: sun and hills
     fill(p, 19, 13, 25, 19, RED)
     for x in range(4, 28):                   # a hill rising to the right
