@@ -313,6 +313,14 @@ void ForgetWindow()
 
 TEST_F(WindowTest, NoOemInfShows1042AndTellsTheOwnerNothingChanged)
 {
+  // The wait indicator is gone before the message shows.
+  plat::Playback play;
+  play.Then([] {
+    EXPECT_TRUE(plat::screen::CurrentMessageBox().has_value());
+    EXPECT_EQ(nvx::PleaseWaitDepth(), 0);
+    EXPECT_EQ(nvx::PleaseWaitBox(), nullptr);
+    EXPECT_NE(plat::CurrentCursor(), plat::StandardCursor(32514));
+  });
   selecttest::MessageBoxAnswerer boxes;
   g_callbackCalls = 0;
   g_callbackOwner = &owner();
@@ -320,6 +328,7 @@ TEST_F(WindowTest, NoOemInfShows1042AndTellsTheOwnerNothingChanged)
   g_currentWindow = run;
   run->SETDESTROYCALLBACK(ForgetWindow);
   runToResult();
+  EXPECT_TRUE(play.Finished());
 
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_EQ(boxes.boxes()[0].text, Text(1042));
