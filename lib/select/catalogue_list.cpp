@@ -6,6 +6,7 @@
 #include "nvxmoded.h"
 #include "select/avidselwindow.h"
 #include "select/catalogue.h"
+#include "select/drvlistdialog.h"
 #include "select/globals.h"
 
 int16_t g_rowEntry[kMaxModes] = {};
@@ -66,9 +67,6 @@ int16_t PRESELECTEDROW(uint16_t rateSelection)
   return MODEENTRYROW(static_cast<int16_t>(recorded - 1));
 }
 
-#if __has_include("select/drvlistdialog.h")
-#include "select/drvlistdialog.h"
-
 // FILLMODELIST
 // Without a dialog (it could not be made) nothing is listed.
 int16_t AVIDSELWINDOW::FILLMODELIST()
@@ -91,4 +89,3 @@ int16_t AVIDSELWINDOW::FILLMODELIST()
   }
   return count;
 }
-#endif

@@ -7,6 +7,7 @@
 #include "nvxmoded.h"
 #include "select/avidselwindow.h"
 #include "select/catalogue.h"
+#include "select/drvlistdialog.h"
 #include "select/globals.h"
 
 namespace {
@@ -77,9 +78,6 @@ int16_t CONFIRMCHOICE(int16_t row, int16_t rateRow, uint16_t rateSelection, char
   return entry;
 }
 
-#if __has_include("select/drvlistdialog.h")
-#include "select/drvlistdialog.h"
-
 // CONFIRMMODE
 // Answers the entry to apply (its position among the [display] keys), or -1. Without a text buffer or a
 // chosen row the dialog is dropped; an empty row text or a rejected mode leaves it open for another choice.
@@ -105,4 +103,3 @@ int16_t AVIDSELWINDOW::CONFIRMMODE(char* text)
   DROPMODEDIALOG();
   return entry;
 }
-#endif
