@@ -137,4 +137,35 @@ TEST_F(ConfirmRunTest, RejectedModeKeepsTheDialogAndRecordsOnlyDisplayIndex)
   EXPECT_EQ(Profile("Norvo", "refresh640_24"), "<missing>");
 }
 
+TEST_F(ConfirmRunTest, ChoosingARateWithNothingRecordedSelectsTheFirstRowAndItsRecordedRate)
+{
+  WritePrivateProfileString("Norvo", "DisplayIndex", nullptr, kSystemIni);
+  open();
+  plat::Playback play;
+  play.Then([&] {
+    const auto modes = List(106);
+    ASSERT_TRUE(modes.has_value()) << plat::screen::Describe();
+    // Selecting a mode with nothing recorded: no row.
+    EXPECT_EQ(modes->selection, -1);
+    // Drop the dialog, so that choosing a rate opens and fills a new one.
+    m_run->PostMessage(WM_COMMAND, 158, 200);
+  });
+  play.Then([&] { EXPECT_EQ(m_run->m_modeDialog, nullptr); });
+  play.Script("menu \"Video Select\" \"Choose Refresh Rate\"");
+  play.Then([&] {
+    const auto modes = List(106);
+    ASSERT_TRUE(modes.has_value()) << plat::screen::Describe();
+    EXPECT_EQ(modes->selection, 0);
+    const auto rates = List(107);
+    ASSERT_TRUE(rates.has_value());
+    EXPECT_TRUE(rates->visible);
+    EXPECT_EQ(rates->rows, (std::vector<std::string>{"60 Hz", "72 Hz", "75 Hz"}));
+    // refresh640=72 is the set's current rate.
+    EXPECT_EQ(rates->selection, 1);
+    m_run->PostMessage(WM_COMMAND, 158, 32767);
+  });
+  runToResult();
+  EXPECT_TRUE(play.Finished()) << play.LastStep();
+}
+
 }  // namespace
