@@ -32,5 +32,7 @@ public:
   BOOL PreTranslateMessage(MSG* pMsg) override;
 };
 
-// The library's application object (AfxGetApp() is the running program's, not this one).
-extern AMODEDLLAPP theLibraryApp;
+// The library's application object (AfxGetApp() is the running program's, not this one). It is reached
+// through this function only, so that it stays inside the library's own module even when a program that
+// links the library directly refers to it.
+AMODEDLLAPP& LibraryApp();

@@ -6,7 +6,11 @@
 #include "select/avidselwindow.h"
 #include "select/globals.h"
 
+namespace {
 AMODEDLLAPP theLibraryApp;
+}  // namespace
+
+AMODEDLLAPP& LibraryApp() { return theLibraryApp; }
 
 BOOL AMODEDLLAPP::InitInstance()
 {
