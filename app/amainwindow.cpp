@@ -65,6 +65,12 @@ void AMAINWINDOW::ONSYSCOMMAND(UINT command, LPARAM lParam)
 
 void AMAINWINDOW::ONCLOSE()
 {
+  if (!m_leaveRunAlone && RunWindowOpen()) {
+    // The run window notifies this window as it closes: the program ends on its result, once the run
+    // window is gone, instead of leaving it with an owner that no longer exists.
+    CLOSEVIDSEL(kCallerId);
+    return;
+  }
   if (!m_leaveRunAlone) CLOSEVIDSEL(kCallerId);
   LOCKVIDSELBUSY(kCallerId, 0);
   // The application's main window: its end ends the message loop.

@@ -15,6 +15,8 @@ inline constexpr int16_t kProbeCallerId = 1;
 
 }  // namespace
 
+bool RunWindowOpen() { return DLLVIDSEL(nullptr, 0, 0, 0, 0, kProbeCallerId, "") == 0; }
+
 AMODEAPP theApp;
 
 BOOL AMODEAPP::InitInstance()
@@ -71,7 +73,7 @@ bool AMODEAPP::OpenRun(AMAINWINDOW* window)
 
   // A run whose window could not be made reports nothing; the program would wait for ever. A refused
   // command line has no window either, but its result is already on its way.
-  if (DLLVIDSEL(nullptr, 0, 0, 0, 0, kProbeCallerId, "") != 0) {
+  if (!RunWindowOpen()) {
     MSG queued{};
     const bool resultComing = ::PeekMessage(&queued, window->m_hWnd, WM_COMMAND, WM_COMMAND, PM_NOREMOVE) &&
                               queued.wParam == kResultId;

@@ -35,6 +35,9 @@ extern int16_t g_selectionActive;
 extern HACCEL g_accelTable;
 extern HWND g_mainWindow;
 
+// Whether a run window of the library is open and alive (asked without touching it).
+bool RunWindowOpen();
+
 // Records an error to be shown by REPORTERROR and raises the out-of-memory exception; does not return.
 [[noreturn]] void THROWERROR(int16_t number, const char* text);
 // Shows the pending error, or for none: n (1002 when n < 0) with text t.
