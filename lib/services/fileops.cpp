@@ -93,29 +93,18 @@ int16_t RenameFailure(UINT error, const char* newName)
 
 // Puts the finished work file in the target's place. The old target is probed first as MYREMOVE would
 // find it (13 while another program holds it, the diagnosis when it cannot be deleted), but it is never
-// deleted before the new file is in place: it is renamed aside, the work file renamed to the target, and
-// the aside copy removed only then. A failed rename puts the old target back.
+// deleted: the work file replaces it in one rename, so there is no moment without a target, and a failed
+// replace leaves the old target as it was.
 int16_t ReplaceWithWorkFile(const char* workPath, const char* targetPath)
 {
   const ErrorModeScope quiet;
   if (!Exists(targetPath, OF_SHARE_EXCLUSIVE)) {
     if (const int16_t held = READDIRENTRY(targetPath)) return held;
-    const UINT error = _dos_rename(workPath, targetPath);
-    return error ? RenameFailure(error, targetPath) : 0;
-  }
-  if (const OpenHandle writer(Open(targetPath, OF_WRITE | OF_SHARE_EXCLUSIVE)); !writer.ok())
+  } else if (const OpenHandle writer(Open(targetPath, OF_WRITE | OF_SHARE_EXCLUSIVE)); !writer.ok()) {
     return DIAGNOSEWRITEFAILURE(targetPath);
-
-  char asidePath[nvx::kPathBufSize];
-  MarkedName(asidePath, targetPath, "~!");
-  if (const int16_t stale = MYREMOVE(asidePath)) return stale;
-  if (const UINT error = _dos_rename(targetPath, asidePath)) return RenameFailure(error, asidePath);
-  if (const UINT error = _dos_rename(workPath, targetPath)) {
-    _dos_rename(asidePath, targetPath);
-    return RenameFailure(error, targetPath);
   }
-  MYREMOVE(asidePath);
-  return 0;
+  const UINT error = _dos_replace(workPath, targetPath);
+  return error ? RenameFailure(error, targetPath) : 0;
 }
 
 }  // namespace

@@ -184,6 +184,19 @@ UINT _dos_rename(LPCSTR oldPath, LPCSTR newPath)
   return RenameDosFile(*from, *to);
 }
 
+// _dos_replace: rename over an existing file in one step
+UINT _dos_replace(LPCSTR oldPath, LPCSTR newPath)
+{
+  uint16_t error = DOSERR_FILE_NOT_FOUND;
+  std::optional<ResolvedPath> from = oldPath ? ResolveDosPath(oldPath, error) : std::nullopt;
+  if (!from)
+    return error;
+  std::optional<ResolvedPath> to = newPath ? ResolveDosPath(newPath, error) : std::nullopt;
+  if (!to)
+    return error == DOSERR_FILE_NOT_FOUND ? DOSERR_PATH_NOT_FOUND : error;
+  return ReplaceDosFile(*from, *to);
+}
+
 // _dos_getfileattr (DOS 43h, get)
 UINT _dos_getfileattr(LPCSTR path, UINT* attributes)
 {

@@ -424,6 +424,38 @@ uint16_t RenameDosFile(const ResolvedPath& from, const ResolvedPath& to)
   return 0;
 }
 
+uint16_t ReplaceDosFile(const ResolvedPath& from, const ResolvedPath& to)
+{
+  struct stat target {};
+  if (::lstat(to.host.c_str(), &target) != 0)
+    return RenameDosFile(from, to);
+  if (from.drive != to.drive)
+    return DOSERR_NOT_SAME_DEVICE;
+  Drive* drive = DriveOf(from.drive);
+  if (!drive)
+    return DOSERR_INVALID_DRIVE;
+  struct stat st {};
+  if (::lstat(from.host.c_str(), &st) != 0)
+    return DosErrorFromErrno(errno, from.host);
+  if (!S_ISREG(st.st_mode) || !S_ISREG(target.st_mode) || IsReadOnly(target))
+    return DOSERR_ACCESS_DENIED;
+  if (target.st_dev == st.st_dev && target.st_ino == st.st_ino)
+    return 0;
+  if (!DirectoryWritable(from.host.parent_path()) || !DirectoryWritable(to.host.parent_path()))
+    return DOSERR_ACCESS_DENIED;
+  // Neither file may be open anywhere while it is replaced: both guards are held across the rename.
+  std::optional<ShareGuard> fromGuard = ShareGuard::Take(*drive, st.st_dev, st.st_ino);
+  if (!fromGuard || fromGuard->isOpen())
+    return DOSERR_ACCESS_DENIED;
+  std::optional<ShareGuard> toGuard = ShareGuard::Take(*drive, target.st_dev, target.st_ino);
+  if (!toGuard || toGuard->isOpen())
+    return DOSERR_ACCESS_DENIED;
+  if (::rename(from.host.c_str(), to.host.c_str()) != 0)
+    return DosErrorFromErrno(errno, from.host);
+  NoteFileChanged();
+  return 0;
+}
+
 bool ReplaceFileAtomically(const ResolvedPath& path, std::string_view content)
 {
   Drive* drive = DriveOf(path.drive);

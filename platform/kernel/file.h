@@ -47,5 +47,8 @@ bool DirectoryWritable(const std::filesystem::path& hostDir);
 // replaces an existing file, and both stay on one drive. Return 0 or a DOS error.
 uint16_t DeleteDosFile(const ResolvedPath& path);
 uint16_t RenameDosFile(const ResolvedPath& from, const ResolvedPath& to);
+// Renames `from` to `to` on one drive, replacing an existing `to` in one step (one host rename), so that
+// `to` is never missing; a `to` that is read-only, a directory or open by any handle is refused (5).
+uint16_t ReplaceDosFile(const ResolvedPath& from, const ResolvedPath& to);
 
 }  // namespace plat

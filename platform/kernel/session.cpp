@@ -1,5 +1,8 @@
 #include "session.h"
 
+#include "plat/gdi.h"
+#include "plat/input.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -35,10 +38,14 @@ Session::Session(SessionSettings settings) : m_settings(std::move(settings))
   Session* expected = nullptr;
   if (!g_current.compare_exchange_strong(expected, this))
     throw std::logic_error("a session is already running in this process");
+  // The screen and the GDI objects start afresh in the session's own screen mode.
+  gdi::ResetForSession();
 }
 
 Session::~Session()
 {
+  // Windows go first: their destruction may still use files and memory of the session.
+  EndUserSession();
   CloseAllFiles();
   EndAllSearches();
   FreeAllGlobalMemory();

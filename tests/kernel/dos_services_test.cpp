@@ -242,6 +242,33 @@ TEST_F(DosServicesTest, RenameFollowsDosRules)
   EXPECT_EQ(readFile("C:\\WINDOWS\\C.TXT"), "a");
 }
 
+// The replacing rename puts a file in another's place in one step; what DOS would refuse to delete stays.
+TEST_F(DosServicesTest, ReplaceTakesTheTargetsPlaceInOneStep)
+{
+  writeFile("C:\\NEW.TXT", "new");
+  writeFile("C:\\OLD.TXT", "old");
+  EXPECT_EQ(_dos_replace("C:\\NEW.TXT", "C:\\old.txt"), 0u);
+  EXPECT_FALSE(fileExists("C:\\NEW.TXT"));
+  EXPECT_EQ(readFile("C:\\OLD.TXT"), "new");
+
+  writeFile("C:\\NEW.TXT", "newer");
+  EXPECT_EQ(_dos_replace("C:\\NEW.TXT", "C:\\FRESH.TXT"), 0u);   // no target: a plain rename
+  EXPECT_EQ(readFile("C:\\FRESH.TXT"), "newer");
+  EXPECT_EQ(_dos_replace("C:\\MISSING.TXT", "C:\\OLD.TXT"), DOSERR_FILE_NOT_FOUND);
+  EXPECT_EQ(_dos_replace("C:\\FRESH.TXT", "C:\\WINDOWS"), DOSERR_ACCESS_DENIED);
+
+  writeFile("C:\\NEW.TXT", "again");
+  OFSTRUCT of{};
+  const HFILE held = OpenFile("C:\\OLD.TXT", &of, OF_READ | OF_SHARE_DENY_NONE);
+  ASSERT_NE(held, HFILE_ERROR);
+  EXPECT_EQ(_dos_replace("C:\\NEW.TXT", "C:\\OLD.TXT"), DOSERR_ACCESS_DENIED);   // open somewhere
+  _lclose(held);
+  ASSERT_EQ(_dos_setfileattr("C:\\OLD.TXT", _A_RDONLY), 0u);
+  EXPECT_EQ(_dos_replace("C:\\NEW.TXT", "C:\\OLD.TXT"), DOSERR_ACCESS_DENIED);   // read-only
+  EXPECT_EQ(readFile("C:\\OLD.TXT"), "new");
+  EXPECT_EQ(readFile("C:\\NEW.TXT"), "again");
+}
+
 TEST_F(TwoDriveTest, RenameStaysOnOneDrive)
 {
   writeFile("C:\\A.TXT", "a");

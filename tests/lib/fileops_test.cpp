@@ -46,14 +46,15 @@ TEST_F(CopyBuildTest, ConcatenatesThePiecesIntoTheTarget)
   EXPECT_FALSE(fileExists(kWorkFile));
 }
 
-// The old target is put aside while the new one takes its place, and the aside copy goes afterwards,
-// also one left by an earlier run.
-TEST_F(CopyBuildTest, LeavesNoAsideCopyBehind)
+// The work file takes the old target's place in one rename: nothing else beside the target is made or
+// touched, and the old target's file is replaced, never deleted first.
+TEST_F(CopyBuildTest, ReplacesTheOldTargetInOneStep)
 {
-  writeFile("C:\\WINDOWS\\WIN.CO~", "stale");
+  writeFile("C:\\WINDOWS\\WIN.CO~", "someone else's");
+  writeFile(kWinCom, "old");
   EXPECT_EQ(build({"LOGO.RLE"}), 0);
   EXPECT_EQ(readFile(kWinCom), "rle");
-  EXPECT_FALSE(fileExists("C:\\WINDOWS\\WIN.CO~"));
+  EXPECT_EQ(readFile("C:\\WINDOWS\\WIN.CO~"), "someone else's");
   EXPECT_FALSE(fileExists(kWorkFile));
 }
 
