@@ -10,6 +10,7 @@
 
 #include <afxwin.h>
 #include <plat/input.h>
+#include <plat/memory.h>
 #include <plat/screen.h>
 
 #include "nvxmoded.h"
@@ -294,6 +295,81 @@ TEST_F(ProgramTest, SecondCopyBringsTheFirstRunForwardAndEnds)
   // The first run is still there, and the lock is held once again.
   EXPECT_EQ(g_currentWindow, firstRun);
   EXPECT_EQ(LOCKVIDSELBUSY(0, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProgramTest, MinimizedRunStaysAnIconAndClosesWithTheProgram)
+{
+  Person person;
+  bool iconic = false;
+  bool mainHidden = false;
+  person.then([&] {
+    const auto run = plat::screen::FindWindow("Video Select");
+    if (!run || !run->iconic) return false;
+    iconic = true;
+    const auto main = plat::screen::FindWindow("Set Video Mode");
+    mainHidden = main && !main->visible;
+    // Closing the program closes its run first, and ends on the run's result.
+    ::PostMessage(MainWindow(), WM_CLOSE, 0, 0);
+    return true;
+  });
+  runProgram("/minimize");
+  EXPECT_TRUE(iconic);
+  EXPECT_TRUE(mainHidden);
+  EXPECT_TRUE(person.boxes().empty());
+  EXPECT_EQ(g_currentWindow, nullptr);
+  EXPECT_EQ(LOCKVIDSELBUSY(0, 0), 0);
+  // The run's closing notice and its result reached the program's window while it still existed.
+  ASSERT_GE(m_mainCommands.size(), 2u);
+  EXPECT_EQ(static_cast<int32_t>(m_mainCommands[m_mainCommands.size() - 2].value), -10);
+  EXPECT_EQ(static_cast<int32_t>(m_mainCommands.back().value), 0);
+}
+
+TEST_F(ProgramTest, RefusedCommandLineIsShownByTheLibraryAndAgainByTheProgram)
+{
+  Person person;
+  runProgram("/x");
+  ASSERT_EQ(person.boxes().size(), 2u);
+  EXPECT_EQ(person.boxes()[0].text, "Illegal command line: {/x}");
+  EXPECT_EQ(person.boxes()[1].text, "Illegal command line: {}");
+  EXPECT_FALSE(m_runShown);
+  EXPECT_EQ(g_currentWindow, nullptr);
+  EXPECT_EQ(LOCKVIDSELBUSY(0, 0), 0);
+}
+
+TEST_F(ProgramTest, NoMemoryForTheCachedPathsIsShownTwice)
+{
+  Person person;
+  plat::FailNthAllocation(1);
+  runProgram();
+  plat::FailNthAllocation(0);
+  ASSERT_EQ(person.boxes().size(), 2u);
+  EXPECT_EQ(person.boxes()[0].text, kOutOfMemory);
+  EXPECT_EQ(person.boxes()[1].text, kOutOfMemory);
+  EXPECT_EQ(person.boxes()[1].caption, ModulePath("NVXMODE"));
+  EXPECT_FALSE(m_runShown);
+  EXPECT_EQ(LOCKVIDSELBUSY(0, 0), 0);
+}
+
+// Windows 3.0 under the program.
+class OldWindowsTest : public ProgramTest {
+protected:
+  void adjustSettings(plat::SessionSettings& settings) override { settings.version = 0x0003; }
+};
+
+TEST_F(OldWindowsTest, TooOldWindowsEndsTheProgramAtOnce)
+{
+  Person person;
+  const int exitCode = runProgram();
+  EXPECT_NE(exitCode, 0);
+  ASSERT_EQ(person.boxes().size(), 1u);
+  EXPECT_EQ(person.boxes()[0].text, "The SETUP program is incompatible with this version of Windows.");
+  EXPECT_FALSE(plat::screen::FindWindow("Set Video Mode").has_value());
+  // Nothing was taken: the lock is free.
+  EXPECT_EQ(LOCKVIDSELBUSY(5, 1), 1);
 }
 
 }  // namespace
