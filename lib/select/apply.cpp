@@ -1,0 +1,520 @@
+// The apply step: writes a confirmed [display] entry of the OEMn.INF into system.ini, win.ini, the work
+// section's INI files and a rebuilt win.com. A check pass that writes nothing comes first, so that a broken
+// entry or a missing file is found before any configuration file is touched.
+#include "select/apply.h"
+
+#include <cstring>
+
+#include "nvxmoded.h"
+#include "select/avidselwindow.h"
+#include "select/globals.h"
+#include "services/msgnum.h"
+#include "services/paths.h"
+
+namespace {
+
+constexpr int16_t kNotInstalled = 1038;   // "Some needed files are not installed..."
+constexpr int16_t kIniWriteFailed = 1039; // "Cannot write initialization data to an INI file %s."
+constexpr int16_t kRemoveShare = 1068;    // "Please exit from Windows, remove SHARE..."
+
+constexpr char kPlaceholder[] = "D`a)Bw";   // entry name a device line is added under, then renamed
+constexpr char kDevice[] = "device";        // the six letters that replace it in the file text
+constexpr char kDevicePrefix[] = "device=";
+constexpr int32_t kDeviceBlock = 30000;     // the most of an INI file a device line can be added to
+constexpr size_t kAspectBufSize = 120;      // the aspect value holds at most 119 characters
+
+constexpr size_t kFieldSize = nvx::kPathBufSize;   // a [display] value is at most 255 characters
+
+// Bounded copy of a field into its own storage (null stays null).
+char* CopyField(char (&out)[kFieldSize], const char* field)
+{
+  if (!field) return nullptr;
+  const size_t length = strnlen(field, kFieldSize - 1);
+  memcpy(out, field, length);
+  out[length] = '\0';
+  return out;
+}
+
+enum class FileField { Ok, Missing, Unsafe };
+
+// A file field of the INF: an optional disk prefix (digit and colon) is removed. Missing or empty gives
+// Missing; a drive letter, a directory or ".." gives Unsafe, since the file must lie in its own directory.
+FileField PrepareFile(const char* raw, const char** name)
+{
+  *name = nullptr;
+  if (!raw || !*raw) return FileField::Missing;
+  if (raw[1] == ':' && !(raw[0] >= '0' && raw[0] <= '9')) return FileField::Unsafe;
+  const char* plain = SKIPDRIVE(raw);
+  if (!*plain) return FileField::Missing;
+  if (!PLAINFILENAME(plain)) return FileField::Unsafe;
+  *name = plain;
+  return FileField::Ok;
+}
+
+bool IsUpperLetter(char c) { return c >= 'A' && c <= 'Z'; }
+
+bool StartsWithNoCase(const char* text, const char* prefix)
+{
+  for (; *prefix; ++text, ++prefix) {
+    char a = *text;
+    char b = *prefix;
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// Does the INI file's section hold a line that begins with `text` (byte for byte over its length)? A file
+// the section reader cannot load holds nothing.
+bool SectionHoldsLine(const char* iniPath, const char* section, const char* text)
+{
+  AINISECT reader;
+  if (!reader.READ(iniPath, section, 0)) return false;
+  const size_t length = strlen(text);
+  while (const char* line = reader.NEXTLINE()) {
+    if (strncmp(line, text, length) == 0) return true;
+  }
+  return false;
+}
+
+// Restores the critical-error mode however the routine ends.
+class ErrorModeScope {
+public:
+  ErrorModeScope() : m_previous(SetErrorMode(1)) {}
+  ~ErrorModeScope() { SetErrorMode(m_previous); }
+  ErrorModeScope(const ErrorModeScope&) = delete;
+  ErrorModeScope& operator=(const ErrorModeScope&) = delete;
+
+private:
+  UINT m_previous;
+};
+
+// One font section of the INF and where its matching lines go.
+struct FontSection {
+  const char* infSection;
+  const char* key;   // null: the line's description is the key, in win.ini [fonts]
+};
+
+constexpr FontSection kFontSections[] = {
+    {"oemfonts", "oemfonts.fon"},
+    {"fixedfonts", "fixedfon.fon"},
+    {"sysfonts", "fonts.fon"},
+    {"fonts", nullptr},
+};
+
+}  // namespace
+
+int16_t PLAINFILENAME(const char* name)
+{
+  if (!name || !*name) return 0;
+  if (strstr(name, "..")) return 0;
+  for (const char* c = name; *c; ++c) {
+    if (*c == '\\' || *c == '/' || *c == ':') return 0;
+  }
+  return 1;
+}
+
+int16_t TRIPLESMATCH(const char* a, const char* b)
+{
+  if (!a && !b) return 1;
+  if (!a || !b) return 0;
+  while (*a >= 1 && *a <= 32) ++a;
+  while (*b >= 1 && *b <= 32) ++b;
+  if (*a == '"') ++a;
+  if (*b == '"') ++b;
+  while (*a && *b) {
+    while (*a == ' ' || *a == '\t') ++a;
+    while (*b == ' ' || *b == '\t') ++b;
+    if (*a != *b || !*a) break;
+    ++a;
+    ++b;
+  }
+  const bool aEnd = *a == '\0';
+  const bool bEnd = *b == '\0';
+  return ((aEnd && (bEnd || *b == '"')) || (bEnd && (aEnd || *a == '"'))) ? 1 : 0;
+}
+
+int16_t ADDDEVICELINE(const char* newText, const char* section, const char* iniPath, int16_t pass)
+{
+  if (!newText || !section || !iniPath || strlen(newText) < sizeof(kDevicePrefix) - 1) return nvx::MSG_WRITE_ERROR;
+  char* block = nullptr;
+  struct BlockRelease {
+    char*& block;
+    ~BlockRelease() { DELSTR(block); }
+  } release{block};
+
+  if (pass == kPassWrite) {
+    block = INEWSTR(kDeviceBlock);
+    // The private-profile functions replace the first key of a name, so the line goes in under a name of
+    // its own and is renamed to "device" in the file text below.
+    if (!WritePrivateProfileString(section, kPlaceholder, newText + sizeof(kDevicePrefix) - 1, iniPath))
+      return nvx::MSG_WRITE_ERROR;
+    WritePrivateProfileString(nullptr, nullptr, nullptr, iniPath);
+  }
+
+  const ErrorModeScope quiet;
+  OFSTRUCT of{};
+  const HFILE file = OpenFile(iniPath, &of, OF_READWRITE | OF_SHARE_DENY_NONE);
+  if (file == HFILE_ERROR) return kRemoveShare;
+  struct Closer {
+    HFILE file;
+    ~Closer() { _lclose(file); }
+  } closer{file};
+  if (pass != kPassWrite) return 0;
+
+  const UINT got = _lread(file, block, static_cast<UINT>(kDeviceBlock));
+  if (got == HFILE_ERROR || got >= static_cast<UINT>(kDeviceBlock)) return nvx::MSG_WRITE_ERROR;
+
+  // The placeholder must be followed by "=" and the new line's value; other occurrences are passed over.
+  const char* expected = newText + sizeof(kDevice) - 1;   // "=value"
+  const size_t expectedLength = strlen(expected);
+  const size_t nameLength = sizeof(kPlaceholder) - 1;
+  char* found = nullptr;
+  for (size_t at = 0; at + nameLength <= got; ++at) {
+    if (memcmp(block + at, kPlaceholder, nameLength) != 0) continue;
+    if (at + nameLength + expectedLength <= got && memcmp(block + at + nameLength, expected, expectedLength) == 0) {
+      found = block + at;
+      break;
+    }
+  }
+  if (!found) return nvx::MSG_WRITE_ERROR;
+  memcpy(found, kDevice, nameLength);
+  if (_llseek(file, 0, SEEK_SET_) != 0) return nvx::MSG_WRITE_ERROR;
+  if (_lwrite(file, block, got) != got) return kRemoveShare;
+  return 0;
+}
+
+int16_t APPLYFONTSTO(ApplyTarget& target, int16_t pass, const char* grabberFile, const char* fontTriple)
+{
+  bool failed = false;
+  const bool writing = pass == kPassWrite;
+
+  int32_t codePage = 437;
+  if (const char* value = READPROFILESTRING(target.systemIni, "boot.description", "codepage")) codePage = XATOL(value);
+
+  // Grabber fonts: [386enh] gets one key per line of the grabber's own section, which may be missing.
+  if (grabberFile && *grabberFile) {
+    AINISECT grabber;
+    if (grabber.READ(target.infPath, grabberFile, 0)) {
+      while (const char* line = grabber.NEXTLINE()) {
+        if (!*line) break;
+        const char* key = nullptr;
+        const FileField keyState = PrepareFile(grabber.NEXTFIELD(0), &key);
+        if (keyState == FileField::Missing) continue;
+        const char* file = key;
+        FileField fileState = keyState;
+        if (codePage != 437) fileState = PrepareFile(grabber.NEXTFIELD(0), &file);
+        if (keyState == FileField::Unsafe || fileState == FileField::Unsafe) {
+          if (writing) continue;
+          target.resultCode = nvx::MSG_BAD_FORMAT;
+          return nvx::MSG_BAD_FORMAT;
+        }
+        // A line without a font for other code pages has nothing to write: the key stays as it is.
+        if (fileState == FileField::Missing) continue;
+        if (!writing) {
+          if (!EXISTSINDIR(target.systemDir, file)) {
+            target.resultCode = kNotInstalled;
+            return kNotInstalled;
+          }
+        } else if (!WritePrivateProfileString("386enh", key, file, target.systemIni)) {
+          failed = true;
+        }
+      }
+    }
+  }
+
+  for (const FontSection& row : kFontSections) {
+    AINISECT section;
+    if (!section.READ(target.infPath, row.infSection, 0)) return nvx::MSG_BAD_FORMAT;
+    while (section.NEXTLINE()) {
+      const char* file = nullptr;
+      const FileField state = PrepareFile(section.NEXTFIELD(0), &file);
+      if (state == FileField::Missing) continue;
+      char* description = section.NEXTFIELD(0);
+      if (description) description = QUOTETRIM(QUOTETRIM(description));
+      const char* lineTriple = section.NEXTFIELD(0);
+      const bool matches = lineTriple && (TRIPLESMATCH(lineTriple, fontTriple) ||
+                                          (lineTriple[0] && (lineTriple[1] == 'c' || lineTriple[1] == 'C')));
+      if (state == FileField::Unsafe) {
+        if (writing || !matches) continue;
+        target.resultCode = nvx::MSG_BAD_FORMAT;
+        return nvx::MSG_BAD_FORMAT;
+      }
+      if (matches) {
+        if (!writing) {
+          if (!EXISTSINDIR(target.systemDir, file)) {
+            target.resultCode = kNotInstalled;
+            return kNotInstalled;
+          }
+        } else if (row.key) {
+          if (!WritePrivateProfileString("boot", row.key, file, target.systemIni)) failed = true;
+        } else if (description && *description) {
+          // A line without a description names no key; writing it would touch the whole section.
+          if (!WritePrivateProfileString("fonts", description, file, target.winIni)) failed = true;
+        }
+        if (row.key) break;
+      } else if (writing && !row.key && description && *description) {
+        if (!WritePrivateProfileString("fonts", description, nullptr, target.winIni)) failed = true;
+      }
+    }
+  }
+
+  if (failed) {
+    target.resultCode = kIniWriteFailed;
+    return kIniWriteFailed;
+  }
+  return 0;
+}
+
+int16_t APPLYWORKTO(ApplyTarget& target, int16_t pass, const char* sectionName)
+{
+  if (!sectionName || !*sectionName) return 0;
+  AINISECT work;
+  if (!work.READ(target.infPath, sectionName, 0)) return nvx::MSG_BAD_FORMAT;
+  const bool writing = pass == kPassWrite;
+  bool failed = false;
+
+  while (work.NEXTLINE()) {
+    const char* iniName = work.NEXTFIELD(2);
+    if (!iniName) continue;
+    char iniPath[nvx::kPathBufSize];
+    // The INI file lies in the Windows directory: a name that would reach elsewhere is a format error.
+    if (!PLAINFILENAME(iniName) ||
+        !nvx::JoinPath(iniPath, target.windowsDir, iniName, nvx::Separator::WhenMissing)) {
+      if (writing) continue;
+      target.resultCode = nvx::MSG_BAD_FORMAT;
+      return nvx::MSG_BAD_FORMAT;
+    }
+    char sectionBuf[kFieldSize];
+    char oldBuf[kFieldSize];
+    char newBuf[kFieldSize];
+    const char* section = CopyField(sectionBuf, work.NEXTFIELD(0));
+    const char* oldField = work.NEXTFIELD(0);
+    char* oldText = oldField ? QUOTETRIM(CopyField(oldBuf, oldField)) : nullptr;
+    const char* newField = work.NEXTFIELD(0);
+    char* newText = newField ? QUOTETRIM(CopyField(newBuf, newField)) : nullptr;
+
+    const bool deviceLine = newText && StartsWithNoCase(newText, kDevicePrefix);
+    if (deviceLine && section && (!oldText || !*oldText || strcmp(oldText, newText) == 0) &&
+        SectionHoldsLine(iniPath, section, newText)) {
+      continue;
+    }
+
+    char* oldEnd = nullptr;
+    if (oldText && *oldText) {
+      for (char* c = oldText + strlen(oldText); c != oldText; --c) {
+        if (c[-1] != ' ') {
+          oldEnd = c - 1;
+          break;
+        }
+      }
+    }
+    char* keyEnd = nullptr;
+    if (newText && *newText && !IsUpperLetter(newText[0])) {
+      keyEnd = strchr(newText, '=');
+      if (!keyEnd) keyEnd = newText + strlen(newText);
+    }
+
+    if (writing) {
+      if (!section || !*section) continue;
+      if (oldEnd && *oldEnd == '=' && !IsUpperLetter(oldText[0])) {
+        *oldEnd = '\0';
+        if (!WritePrivateProfileString(section, oldText, nullptr, iniPath)) failed = true;
+      }
+      if (!keyEnd) continue;
+      if (deviceLine) {
+        const int16_t result = ADDDEVICELINE(newText, section, iniPath, kPassWrite);
+        if (result != 0) {
+          target.resultCode = result;
+          return result;
+        }
+        continue;
+      }
+      char* value = keyEnd;
+      if (*keyEnd == '=') {
+        *keyEnd = '\0';
+        value = keyEnd + 1;
+      }
+      if (!WritePrivateProfileString(section, newText, TRIM(value), iniPath)) failed = true;
+      continue;
+    }
+
+    if (!section || !*section || (keyEnd && *keyEnd != '=')) {
+      target.resultCode = nvx::MSG_BAD_FORMAT;
+      return nvx::MSG_BAD_FORMAT;
+    }
+    if (!keyEnd) continue;
+    if (deviceLine && ADDDEVICELINE(newText, section, iniPath, kPassCheck) != 0) {
+      target.resultCode = kRemoveShare;
+      return kRemoveShare;
+    }
+    if (oldEnd && *oldEnd != '=' && lstrcmpi(newText, oldText) != 0) {
+      target.resultCode = nvx::MSG_BAD_FORMAT;
+      return nvx::MSG_BAD_FORMAT;
+    }
+  }
+
+  if (failed) {
+    target.resultCode = kIniWriteFailed;
+    return kIniWriteFailed;
+  }
+  return 0;
+}
+
+int16_t APPLYENTRY(ApplyTarget& target, int16_t position)
+{
+  const auto fail = [&target](int16_t code) {
+    target.resultCode = code;
+    return code;
+  };
+  if (position < 0) return fail(nvx::MSG_BAD_FORMAT);
+
+  AINISECT display;
+  if (!display.READ(target.infPath, "display", 1)) return fail(nvx::MSG_BAD_FORMAT);
+  for (int16_t i = 0; i <= position; ++i) {
+    if (!display.NEXTNAME()) return fail(nvx::MSG_BAD_FORMAT);
+  }
+
+  // Fields 1 to 7, then 9 (field 8 is not used), then 10, each in storage of its own.
+  char raw[10][kFieldSize] = {};
+  const char* field[10] = {};
+  for (int i = 0; i < 7; ++i) field[i] = CopyField(raw[i], display.NEXTFIELD(0));
+  field[8] = CopyField(raw[8], display.NEXTFIELD(1));
+  field[9] = CopyField(raw[9], display.NEXTFIELD(0));
+
+  const char* driver = nullptr;
+  const char* grabber286 = nullptr;
+  const char* logoCode = nullptr;
+  const char* device = nullptr;
+  const char* grabber386 = nullptr;
+  const char* logoData = nullptr;
+  const struct {
+    int index;
+    const char** name;
+  } files[] = {{0, &driver}, {3, &grabber286}, {4, &logoCode}, {5, &device}, {6, &grabber386}, {8, &logoData}};
+  for (const auto& file : files) {
+    if (PrepareFile(field[file.index], file.name) != FileField::Ok) return fail(nvx::MSG_BAD_FORMAT);
+  }
+  const char* triple = field[2];
+  if (!triple || !*triple) return fail(nvx::MSG_BAD_FORMAT);
+  const char* description = field[1] ? QUOTETRIM(raw[1]) : nullptr;
+  const char* workSection = field[9];
+
+  for (const char* needed : {grabber286, grabber386, device, logoCode, logoData}) {
+    if (!EXISTSINDIR(target.systemDir, needed)) return fail(kNotInstalled);
+  }
+
+  // The mode Windows already runs, chosen again without a rate: nothing to write.
+  if (target.chosenRateIndex < 0 && INILINEIS(target.systemIni, "boot", "display.drv", driver) &&
+      INILINEIS(target.systemIni, "boot.description", "display.drv", description)) {
+    target.changed = 0;
+    return 0;
+  }
+
+  int16_t check = APPLYWORKTO(target, kPassCheck, workSection);
+  if (check == 0) check = APPLYFONTSTO(target, kPassCheck, grabber386, triple);
+  if (check != 0) return fail(check);
+
+  if (target.busy) target.busy(1);
+  target.changed = 1;
+
+  const char* infName = target.infPath;
+  if (const char* slash = strrchr(infName, '\\')) infName = slash + 1;
+  char aspect[kAspectBufSize];
+  const size_t aspectLength = strnlen(triple, sizeof(aspect) - 1);
+  memcpy(aspect, triple, aspectLength);
+  aspect[aspectLength] = '\0';
+
+  const char* ini = target.systemIni;
+  bool failed = false;
+  failed |= !WritePrivateProfileString("boot.description", "DisplayInf", infName, ini);
+  failed |= !WritePrivateProfileString("Norvo", "DisplayInf", infName, ini);
+  failed |= !WritePrivateProfileString("boot", "display.drv", driver, ini);
+  failed |= !WritePrivateProfileString("boot.description", "display.drv", description ? description : "", ini);
+  failed |= !WritePrivateProfileString("boot.description", "aspect", QUOTETRIM(aspect), ini);
+  failed |= !WritePrivateProfileString("boot", "286grabber", grabber286, ini);
+  failed |= !WritePrivateProfileString("boot", "386grabber", grabber386, ini);
+  failed |= !WritePrivateProfileString("386enh", "display", device, ini);
+
+  const char* const pieces[] = {"win.cnf", logoCode, logoData, nullptr};
+  int16_t copyResult = COPYBUILD(target.windowsDir, "win.com", target.systemDir, pieces);
+  if (copyResult == nvx::MSG_WRITE_ERROR) {
+    if (target.busy) target.busy(0);
+    target.changed = 0;
+    return fail(CANTWRITE(target.windowsDir, nvx::MSG_WRITE_ERROR));
+  }
+  // A win.com that another program holds: the user is told it is in use rather than shown a bare code.
+  if (copyResult == nvx::CODE_IN_USE) copyResult = nvx::MSG_IN_USE;
+
+  APPLYFONTSTO(target, kPassWrite, grabber386, triple);
+  APPLYWORKTO(target, kPassWrite, workSection);
+
+  if (target.busy) target.busy(0);
+
+  const int16_t result = copyResult != 0 ? copyResult : failed ? kIniWriteFailed : 0;
+  if (result != 0) {
+    target.changed = 0;
+    target.resultCode = result;
+  }
+  return result;
+}
+
+// ---- The window's operations ---------------------------------------------------------------------------
+
+namespace {
+
+ApplyTarget TargetOf(AVIDSELWINDOW& window)
+{
+  ApplyTarget target;
+  target.infPath = window.m_infPath;
+  target.systemDir = WindowsPaths.systemDir;
+  target.windowsDir = WindowsPaths.windowsDir;
+  target.systemIni = WindowsPaths.systemIni;
+  target.winIni = WindowsPaths.winIni;
+  target.chosenRateIndex = window.m_chosenRateIndex;
+  target.resultCode = window.m_resultCode;
+  target.changed = window.m_changed;
+  CWnd* owner = window.m_ownerWindow;
+  const UINT busyId = window.m_busyId;
+  // Always WM_COMMAND, and sent, so the owner refuses to end Windows while files are half written.
+  target.busy = [owner, busyId](int32_t value) {
+    if (owner != nullptr) ::SendMessage(owner->m_hWnd, WM_COMMAND, busyId, static_cast<LPARAM>(value));
+  };
+  return target;
+}
+
+void TakeBack(AVIDSELWINDOW& window, const ApplyTarget& target)
+{
+  window.m_resultCode = target.resultCode;
+  window.m_changed = target.changed;
+}
+
+}  // namespace
+
+// AVIDSELWINDOW::APPLYMODE (NVXMODED)
+int16_t AVIDSELWINDOW::APPLYMODE(int16_t entry)
+{
+  ApplyTarget target = TargetOf(*this);
+  const int16_t result = APPLYENTRY(target, entry);
+  TakeBack(*this, target);
+  return result;
+}
+
+// AVIDSELWINDOW::APPLYFONTS (NVXMODED)
+int16_t AVIDSELWINDOW::APPLYFONTS(int16_t pass, const char* grabberFile, const char* fontTriple)
+{
+  ApplyTarget target = TargetOf(*this);
+  const int16_t result = APPLYFONTSTO(target, pass, grabberFile, fontTriple);
+  TakeBack(*this, target);
+  return result;
+}
+
+// AVIDSELWINDOW::APPLYWORKSECTION (NVXMODED)
+int16_t AVIDSELWINDOW::APPLYWORKSECTION(int16_t pass, const char* sectionName)
+{
+  ApplyTarget target = TargetOf(*this);
+  const int16_t result = APPLYWORKTO(target, pass, sectionName);
+  TakeBack(*this, target);
+  return result;
+}

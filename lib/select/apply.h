@@ -1,0 +1,42 @@
+// Applying a confirmed mode: the routines behind AVIDSELWINDOW::APPLYMODE, APPLYFONTS and
+// APPLYWORKSECTION. They work on an ApplyTarget, which carries what the window holds for the apply step
+// (paths, the chosen refresh rate, result code, changed flag and the busy notification), so that the
+// window's operations are thin and the routines can be run on their own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+// Passes of the apply step: a check pass writes nothing and stops at the first problem.
+inline constexpr int16_t kPassCheck = 0;
+inline constexpr int16_t kPassWrite = 1;
+
+struct ApplyTarget {
+  const char* infPath = nullptr;      // the OEMn.INF in use
+  const char* systemDir = nullptr;    // where every file the entry names must lie
+  const char* windowsDir = nullptr;   // where win.com and the work sections' INI files lie
+  const char* systemIni = nullptr;
+  const char* winIni = nullptr;
+  int16_t chosenRateIndex = -1;       // -1: no refresh rate was chosen with the mode
+  int16_t resultCode = 0;             // the window's result code
+  uint16_t changed = 0;               // the window's changed flag
+  std::function<void(int32_t)> busy;  // sends the busy notification (1 before the writes, 0 after)
+};
+
+// The whole apply step for the entry at `position` among the [display] keys; 0 or a MessageNumber.
+int16_t APPLYENTRY(ApplyTarget& target, int16_t position);
+// Grabber fonts and the four font sections; 0, 1032, 1038 or 1039.
+int16_t APPLYFONTSTO(ApplyTarget& target, int16_t pass, const char* grabberFile, const char* fontTriple);
+// The lines of a mode's work section; 0, 1032, 1039, 1043 or 1068.
+int16_t APPLYWORKTO(ApplyTarget& target, int16_t pass, const char* sectionName);
+
+// Adds one more "device=" line to a section of an INI file (write pass), or makes sure the file can be
+// opened for it (check pass); 0, 1043 or 1068.
+int16_t ADDDEVICELINE(const char* newText, const char* section, const char* iniPath, int16_t pass);
+
+// 1 when two font-resolution triples name the same numbers (quotes and blanks do not count), else 0.
+int16_t TRIPLESMATCH(const char* a, const char* b);
+
+// 1 when a name taken from an INF file names a file directly in its directory: not empty, no drive, no
+// backslash or slash, no "..".
+int16_t PLAINFILENAME(const char* name);
