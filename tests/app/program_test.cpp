@@ -224,33 +224,51 @@ TEST_F(ProgramTest, CancelledRunShowsItsMessage)
 
 TEST_F(ProgramTest, HelpKeyReachesTheOwnerOnlyWhileTheRunIsOn)
 {
+  auto helpCommands = [this] {
+    int count = 0;
+    for (const Command& c : m_mainCommands) count += c.id == 168 ? 1 : 0;
+    return count;
+  };
+  auto pressF1 = [] {
+    plat::PostKeyEvent(VK_F1, true);
+    plat::PostKeyEvent(VK_F1, false);
+  };
+  auto closeHelp = [] {
+    // The help viewer, when it opens, is a modal dialog titled by its topic: Esc closes it.
+    const auto help = plat::screen::FindWindow("VIDEO SELECT UTILITY");
+    if (help && help->visible) {
+      plat::PostKeyEvent(VK_ESCAPE, true);
+      plat::PostKeyEvent(VK_ESCAPE, false);
+    }
+    return true;
+  };
   Person person;
-  bool sentDuringRun = false;
+  int duringRun = -1;
+  int afterResult = -1;
   person.then([&] {
     if (!RunWindowShown()) return false;
-    // F1 at the run window: the program's accelerator turns it into command 168 at its hidden window.
-    MSG f1{plat::screen::FindWindow("Video Select")->hwnd, WM_KEYDOWN, VK_F1, 1, 0, {0, 0}};
-    m_mainCommands.clear();
-    // The help box is modal: have it closed by Esc when it comes up.
-    person.answerWith(VK_ESCAPE);
-    sentDuringRun = AfxGetApp()->PreTranslateMessage(&f1) != FALSE;
+    // F1 in the run's windows: the program's accelerator turns it into command 168 at its hidden window.
+    pressF1();
     return true;
   });
+  person.then(closeHelp);
   person.then([&] {
-    // End the run with a result; after it F1 is not translated any more.
+    duringRun = helpCommands();
+    // The run announces its end; from now on F1 is nobody's.
     ::SendMessage(MainWindow(), WM_COMMAND, 159, -10);
-    MSG f1{MainWindow(), WM_KEYDOWN, VK_F1, 1, 0, {0, 0}};
-    const size_t before = m_mainCommands.size();
-    EXPECT_EQ(AfxGetApp()->PreTranslateMessage(&f1), FALSE);
-    EXPECT_EQ(m_mainCommands.size(), before);   // no help command
+    pressF1();
+    return true;
+  });
+  person.then(closeHelp);
+  person.then([&] {
+    afterResult = helpCommands();
     ::PostMessage(MainWindow(), WM_COMMAND, 159, 0);
     return true;
   });
   runProgram();
-  EXPECT_TRUE(sentDuringRun);
-  bool helpCommand = false;
-  for (const Command& c : m_mainCommands) helpCommand = helpCommand || c.id == 168;
-  EXPECT_TRUE(helpCommand);
+  EXPECT_EQ(duringRun, 1);
+  EXPECT_EQ(afterResult, 1);
+  EXPECT_TRUE(person.finished());
 }
 
 TEST_F(ProgramTest, ClosingAndEndingWindowsAreRefusedWhileTheConfigurationIsWritten)
