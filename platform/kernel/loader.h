@@ -1,0 +1,38 @@
+// Loading program and library files of a drive: ELF shared objects built by this project.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "win16/types.h"
+
+namespace plat {
+
+// A program or library file found on the drive map.
+struct ModuleFile {
+  std::filesystem::path host;
+  std::string dos;                // "C:\NVX\NVXMODE.EXE"
+};
+
+// Finds a program or library file the way Windows does: a name with a directory is taken as given; a bare
+// name is looked for in the current directory, the Windows directory, the system directory, the running
+// program's directory and the directories of PATH. `defaultExtension` (".EXE", ".DLL") is added to a name
+// without one. On failure `error` holds the Windows error value: 2 file not found, 3 path not found.
+std::optional<ModuleFile> FindModuleFile(std::string_view name, std::string_view defaultExtension, UINT& error);
+
+// True when the file is a host shared object (what this project builds for program and library files).
+bool IsHostModuleFile(const std::filesystem::path& host);
+
+// Loads a module file once per session: the first load maps it (dlopen), records its DOS path and returns
+// its handle; later loads return the same handle. `hostHandle` receives the dlopen handle. Null on failure,
+// `error` then 11 (bad format) or 2.
+HINSTANCE MapModuleFile(const ModuleFile& file, void*& hostHandle, UINT& error);
+
+// MapModuleFile once per session: a module already loaded from the same host file is returned again (one
+// more use, `first` false). Used by LoadLibrary and WinExec alike; FreeLibrary ends a use.
+HINSTANCE LoadModuleOnce(const ModuleFile& file, void*& hostHandle, UINT& error, bool& first);
+
+}  // namespace plat

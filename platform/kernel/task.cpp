@@ -1,0 +1,224 @@
+// WinExec and the cooperative task switch.
+//
+// Every task runs on its own host thread, but a baton lets only one of them run at a time. A task gives the
+// baton to the next ready task in Yield (USER calls it where a task waits for messages); it waits until the
+// baton comes back. A program task ends when its WinMain returns.
+#include "task.h"
+
+#include <dlfcn.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <list>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "loader.h"
+#include "session.h"
+#include "win16/kernel.h"
+
+namespace plat::tasks {
+
+namespace {
+
+using WinMainFn = int (*)(HINSTANCE, HINSTANCE, LPSTR, int);
+
+struct TaskRecord {
+  unsigned id = 0;
+  std::string programDir;      // DOS directory of the program ("C:\NVX"); empty for the starting thread
+  bool program = false;        // started with WinExec
+  bool finished = false;
+  std::thread thread;
+};
+
+struct Scheduler {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::list<TaskRecord> tasks;
+  std::deque<unsigned> ready;  // tasks waiting for the baton, in turn
+  unsigned holder = 0;         // the task that runs now; 0 none
+  unsigned nextId = 1;
+};
+
+Scheduler& Sched()
+{
+  static auto* scheduler = new Scheduler;   // never destroyed: task threads may outlive static destructors
+  return *scheduler;
+}
+
+thread_local unsigned t_task = 0;
+
+TaskRecord* Find(Scheduler& s, unsigned id)
+{
+  for (TaskRecord& t : s.tasks)
+    if (t.id == id)
+      return &t;
+  return nullptr;
+}
+
+// The calling thread as a task; a thread that is none yet (the first caller) becomes one holding the baton.
+unsigned Self(Scheduler& s)
+{
+  if (t_task == 0) {
+    t_task = s.nextId++;
+    s.tasks.push_back(TaskRecord{t_task, {}, false, false, {}});
+    if (s.holder == 0)
+      s.holder = t_task;
+  }
+  return t_task;
+}
+
+// Waits with the scheduler's lock held until `id` holds the baton, then enters its program directory.
+void WaitForBaton(Scheduler& s, std::unique_lock<std::mutex>& lock, unsigned id)
+{
+  s.changed.wait(lock, [&] { return s.holder == id; });
+  if (TaskRecord* t = Find(s, id); t && t->program) {
+    const std::string dir = t->programDir;
+    lock.unlock();
+    SetProgramDirectory(dir);
+    lock.lock();
+  }
+}
+
+// Hands the baton to the next ready task (none: nobody runs until a task becomes ready).
+void PassBaton(Scheduler& s)
+{
+  if (s.ready.empty()) {
+    s.holder = 0;
+  } else {
+    s.holder = s.ready.front();
+    s.ready.pop_front();
+  }
+  s.changed.notify_all();
+}
+
+void RunProgram(unsigned id, WinMainFn winMain, HINSTANCE instance, HINSTANCE previous, std::string tail, int show)
+{
+  Scheduler& s = Sched();
+  t_task = id;
+  {
+    std::unique_lock lock(s.mutex);
+    WaitForBaton(s, lock, id);
+  }
+  try {
+    winMain(instance, previous, tail.data(), show);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "nvx: a task ended by an error: %s\n", e.what());
+  } catch (...) {
+    // The task's input ran out (a played-back script ended) or it failed: the task ends here.
+  }
+  std::lock_guard lock(s.mutex);
+  if (TaskRecord* t = Find(s, id))
+    t->finished = true;
+  PassBaton(s);
+}
+
+}  // namespace
+
+std::size_t RunningProgramCount()
+{
+  Scheduler& s = Sched();
+  std::lock_guard lock(s.mutex);
+  std::size_t count = 0;
+  for (const TaskRecord& t : s.tasks)
+    count += (t.program && !t.finished) ? 1 : 0;
+  return count;
+}
+
+bool WaitForPrograms(std::size_t maxYields)
+{
+  for (std::size_t i = 0; i < maxYields; ++i) {
+    if (RunningProgramCount() == 0)
+      break;
+    ::Yield();
+  }
+  // Finished threads are joined here, by the thread that started them waiting.
+  Scheduler& s = Sched();
+  std::list<TaskRecord> done;
+  {
+    std::lock_guard lock(s.mutex);
+    for (auto it = s.tasks.begin(); it != s.tasks.end();) {
+      if (it->program && it->finished) {
+        auto next = std::next(it);
+        done.splice(done.end(), s.tasks, it);
+        it = next;
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (TaskRecord& t : done)
+    if (t.thread.joinable())
+      t.thread.join();
+  return RunningProgramCount() == 0;
+}
+
+}  // namespace plat::tasks
+
+// Yield (KERNEL): lets every other ready task run once before the caller goes on.
+void Yield()
+{
+  using namespace plat::tasks;
+  Scheduler& s = Sched();
+  std::unique_lock lock(s.mutex);
+  const unsigned self = Self(s);
+  if (s.ready.empty())
+    return;
+  s.ready.push_back(self);
+  PassBaton(s);
+  WaitForBaton(s, lock, self);
+}
+
+// WinExec (KERNEL): starts a program of ours as a new task and returns at once with its instance handle
+// (>= 32); the task runs when the caller yields. Errors: 2 file not found, 3 path not found, 11 not a
+// program (no WinMain), 8 out of memory.
+UINT WinExec(LPCSTR cmdLine, UINT cmdShow)
+{
+  using namespace plat::tasks;
+  if (!cmdLine)
+    return 2;
+  std::string_view line(cmdLine);
+  while (!line.empty() && line.front() == ' ')
+    line.remove_prefix(1);
+  const auto space = line.find(' ');
+  const std::string_view program = line.substr(0, space);
+  // The command tail is passed as given, without the one blank that separates it from the program.
+  const std::string tail = space == std::string_view::npos ? std::string() : std::string(line.substr(space + 1));
+  UINT error = 2;
+  const auto file = plat::FindModuleFile(program, ".EXE", error);
+  if (!file)
+    return error;
+  if (!plat::IsHostModuleFile(file->host))
+    return 11;
+  void* host = nullptr;
+  bool first = false;
+  const HINSTANCE instance = plat::LoadModuleOnce(*file, host, error, first);
+  if (!instance)
+    return error;
+  auto winMain = reinterpret_cast<WinMainFn>(dlsym(host, "WinMain"));
+  if (!winMain) {
+    FreeLibrary(instance);
+    return 11;
+  }
+  const HINSTANCE previous = first ? nullptr : instance;
+  const auto slash = file->dos.find_last_of('\\');
+  std::string dir = file->dos.substr(0, slash);
+  if (dir.size() == 2)
+    dir += '\\';
+
+  Scheduler& s = Sched();
+  std::lock_guard lock(s.mutex);
+  Self(s);
+  const unsigned id = s.nextId++;
+  try {
+    TaskRecord& record = s.tasks.emplace_back(TaskRecord{id, dir, true, false, {}});
+    record.thread = std::thread(RunProgram, id, winMain, instance, previous, tail, static_cast<int>(cmdShow));
+  } catch (...) {
+    std::erase_if(s.tasks, [&](const TaskRecord& t) { return t.id == id; });
+    return 8;
+  }
+  s.ready.push_back(id);
+  return static_cast<UINT>(reinterpret_cast<uintptr_t>(instance));
+}
