@@ -303,6 +303,9 @@ void WaitForSomething()
   auto& s = S();
   Task* task = s.current;
   if (!s.systemQueue.empty() || !task->posted.empty()) return;
+  // A task waiting for messages lets the other tasks run first; they may post to it.
+  ::Yield();
+  if (!s.systemQueue.empty() || !task->posted.empty()) return;
   const auto due = NextTimerDue(task);
   uint32_t wait = 100;
   if (due) {
@@ -493,6 +496,7 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     return TRUE;
   }
   // Nothing to do: the task yields, and an idle session's virtual clock moves on.
+  ::Yield();
   plat::AdvanceVirtualClockWhenIdle(NextTimerDue(task));
   return FALSE;
 }
