@@ -116,9 +116,9 @@ void AVIDSELWINDOW::ONDIALOGRESULT()
     row = CONFIRMMODE(v == kDialogOk ? text : nullptr);
     if (row >= 0) {
       WaitRequest wait;
-      // The apply step: APPLYMODE(row) writes the confirmed mode into the configuration here, recording its
-      // errors in the result code and setting the changed flag. Until it exists a confirmed row ends the
-      // run with nothing changed.
+      // The apply step records its errors in the result code and sets the changed flag, which ONCLOSE
+      // reports to the owner.
+      APPLYMODE(row);
     }
   }
   CATCH(CMemoryException, e)
