@@ -35,10 +35,18 @@ BOOL AMODEDLLAPP::PreTranslateMessage(MSG* pMsg)
   return CWinApp::PreTranslateMessage(pMsg);
 }
 
+// LibMain (NVXMODED): the library's start when a session loads it from its drive. A start already made
+// when the process mapped the library is replaced, so each session begins with the lock free and no window.
+extern "C" NVXMODED_API int LibMain(HINSTANCE, WORD, WORD, LPSTR)
+{
+  AfxTermLibrary(plat::ThisModule());
+  return AfxInitLibrary(plat::ThisModule()) ? 1 : 0;
+}
+
 namespace {
 
-// The library's start and end, run when the library is loaded into and unloaded from the session's
-// process. It comes after the application object in this file, so that object exists when it runs.
+// The library's start and end, run when the library is mapped into and out of the process (also when a
+// program or a test links it directly, with no loader to call LibMain). It comes after the application object in this file, so that object exists when it runs.
 struct LibraryStart {
   LibraryStart() { AfxInitLibrary(plat::ThisModule()); }
   ~LibraryStart() { AfxTermLibrary(plat::ThisModule()); }

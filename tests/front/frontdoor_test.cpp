@@ -123,6 +123,18 @@ TEST_F(FrontTest, LibraryStartFreesTheLockAndForgetsTheWindow)
   EXPECT_EQ(LOCKVIDSELBUSY(0, 1), 1);
 }
 
+extern "C" int LibMain(HINSTANCE, WORD, WORD, LPSTR);
+
+TEST_F(FrontTest, LoaderStartOfTheLibraryFreesTheLock)
+{
+  EXPECT_EQ(LOCKVIDSELBUSY(4, 1), 1);
+  char empty[1] = {'\0'};
+  EXPECT_EQ(LibMain(::GetModuleHandle("NVXMODED"), 0, 0, empty), 1);
+  EXPECT_EQ(g_ownerId, -1);
+  EXPECT_EQ(g_lockCount, 0);
+  EXPECT_EQ(LibraryApp().m_hInstance, ::GetModuleHandle("NVXMODED"));
+}
+
 TEST_F(FrontTest, LibraryApplicationIsNamedByTheLibraryFile)
 {
   ASSERT_FALSE(LibraryPath().empty());
