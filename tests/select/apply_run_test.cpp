@@ -1,0 +1,110 @@
+// A whole selection run on a copy of the demo drive that ends with a confirmed row: the mode is written
+// into the configuration between the two busy notifications and the owner is told 1.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <plat/playback.h>
+
+#include "nvxmoded.h"
+#include "select/apply_fixture.h"
+#include "select/avidselwindow.h"
+#include "select/globals.h"
+#include "select/select_fixture.h"
+
+namespace {
+
+using selecttest::Notice;
+
+constexpr UINT kResultMessage = WM_COMMAND;
+constexpr WPARAM kResultId = 159;
+constexpr WPARAM kBusyId = 162;
+constexpr const char* kDialogCaption = "Change Video Mode from: NVR-24 640x480 16 colors (Small fonts)";
+
+Notice Sent(WPARAM id, int32_t value) { return Notice{kResultMessage, id, value, false}; }
+Notice Posted(WPARAM id, int32_t value) { return Notice{kResultMessage, id, value, true}; }
+
+class ApplyRunTest : public selecttest::SelectTest {
+protected:
+  void SetUp() override
+  {
+    SelectTest::SetUp();
+    std::filesystem::copy(NVX_DEMO_DRIVE, root(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    g_catalogueLoaded = 0;
+    m_owner = std::make_unique<selecttest::RecordingOwner>();
+  }
+  void TearDown() override
+  {
+    if (m_run != nullptr && IsWindow(m_runWindow)) DestroyWindow(m_runWindow);
+    g_currentWindow = nullptr;
+    g_catalogueLoaded = 0;
+    m_owner.reset();
+    SelectTest::TearDown();
+  }
+
+  void open()
+  {
+    m_run = new AVIDSELWINDOW(m_owner->window(), kResultMessage, kResultId, kBusyId, 0, 0, "");
+    m_runWindow = m_run->m_hWnd;
+  }
+
+  void runToResult()
+  {
+    selecttest::RunLoop([this] { return m_owner->resultArrived(); },
+                        [this](MSG* msg) { return IsWindow(m_runWindow) && m_run->PRETRANSLATEMSG(msg) != 0; });
+  }
+
+  std::string bytes(std::string_view dosPath) const { return applytest::ReadBytes(hostPath(dosPath)); }
+
+  std::unique_ptr<selecttest::RecordingOwner> m_owner;
+  AVIDSELWINDOW* m_run = nullptr;
+  HWND m_runWindow = nullptr;
+};
+
+TEST_F(ApplyRunTest, ConfirmedRowIsWrittenAndTheOwnerIsToldOne)
+{
+  open();
+  plat::Playback play;
+  // Row 2 (640x480, 256 colours), OK, and Yes to the question.
+  play.Script(std::string("key DOWN\nclick \"") + kDialogCaption + "\" OK\nkey Y");
+  runToResult();
+  EXPECT_TRUE(play.Finished()) << play.LastStep();
+  EXPECT_EQ(m_owner->notices(), (std::vector<Notice>{Sent(kBusyId, 1), Sent(kBusyId, 0), Sent(kResultId, -10),
+                                                     Posted(kResultId, 1)}))
+      << selecttest::Describe(m_owner->notices());
+
+  char value[256] = {};
+  GetPrivateProfileString("boot", "display.drv", "", value, sizeof value, applytest::kSystemIni);
+  EXPECT_STREQ(value, "NVX8.DRV");
+  GetPrivateProfileString("boot", "386grabber", "", value, sizeof value, applytest::kSystemIni);
+  EXPECT_STREQ(value, "NVXHI.3GR");
+  const std::string system = "C:\\WINDOWS\\SYSTEM\\";
+  EXPECT_EQ(bytes(applytest::kWinCom),
+            bytes(system + "WIN.CNF") + bytes(system + "NVXLGO8.LGO") + bytes(system + "NVXLGO8.RLE"));
+}
+
+// A broken entry: the run ends with the check pass's MessageNumber, and nothing is written.
+TEST_F(ApplyRunTest, CheckPassFailureEndsTheRunWithItsCode)
+{
+  const std::string systemIni = bytes(applytest::kSystemIni);
+  const std::string winCom = bytes(applytest::kWinCom);
+  std::filesystem::remove(hostPath("C:\\WINDOWS\\SYSTEM\\NVXHI.3GR"));
+  open();
+  plat::Playback play;
+  play.Script(std::string("key DOWN\nclick \"") + kDialogCaption + "\" OK\nkey Y");
+  runToResult();
+  EXPECT_TRUE(play.Finished()) << play.LastStep();
+  EXPECT_EQ(m_owner->notices(), (std::vector<Notice>{Sent(kResultId, -10), Posted(kResultId, 1038)}))
+      << selecttest::Describe(m_owner->notices());
+  // Only the confirmation's own [Norvo] records differ; the mode itself is not written.
+  char value[256] = {};
+  GetPrivateProfileString("boot", "display.drv", "", value, sizeof value, applytest::kSystemIni);
+  EXPECT_STREQ(value, "NVX4.DRV");
+  EXPECT_EQ(bytes(applytest::kWinCom), winCom);
+}
+
+}  // namespace
