@@ -40,6 +40,7 @@ struct Scheduler {
   std::deque<unsigned> ready;  // tasks waiting for the baton, in turn
   unsigned holder = 0;         // the task that runs now; 0 none
   unsigned nextId = 1;
+  bool ending = false;         // EndAllPrograms: program tasks end at their next yield
 };
 
 Scheduler& Sched()
@@ -75,6 +76,8 @@ void WaitForBaton(Scheduler& s, std::unique_lock<std::mutex>& lock, unsigned id)
 {
   s.changed.wait(lock, [&] { return s.holder == id; });
   if (TaskRecord* t = Find(s, id); t && t->program) {
+    if (s.ending)
+      throw TaskEnded{};
     const std::string dir = t->programDir;
     lock.unlock();
     SetProgramDirectory(dir);
@@ -98,14 +101,16 @@ void RunProgram(unsigned id, WinMainFn winMain, HINSTANCE instance, HINSTANCE pr
 {
   Scheduler& s = Sched();
   t_task = id;
-  {
-    std::unique_lock lock(s.mutex);
-    WaitForBaton(s, lock, id);
-  }
   try {
+    {
+      std::unique_lock lock(s.mutex);
+      WaitForBaton(s, lock, id);
+    }
     winMain(instance, previous, tail.data(), show);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "nvx: a task ended by an error: %s\n", e.what());
+  } catch (const TaskEnded&) {
+    // The session ended while the task waited.
   } catch (...) {
     // The task's input ran out (a played-back script ended) or it failed: the task ends here.
   }
@@ -152,7 +157,27 @@ bool WaitForPrograms(std::size_t maxYields)
   for (TaskRecord& t : done)
     if (t.thread.joinable())
       t.thread.join();
-  return RunningProgramCount() == 0;
+  const bool none = RunningProgramCount() == 0;
+  if (none) {
+    std::lock_guard lock(s.mutex);
+    s.ending = false;
+  }
+  return none;
+}
+
+void EndAllPrograms()
+{
+  Scheduler& s = Sched();
+  std::lock_guard lock(s.mutex);
+  s.ending = true;
+}
+
+bool InProgramTask()
+{
+  Scheduler& s = Sched();
+  std::lock_guard lock(s.mutex);
+  const TaskRecord* t = t_task ? Find(s, t_task) : nullptr;
+  return t && t->program;
 }
 
 }  // namespace plat::tasks

@@ -16,4 +16,16 @@ std::size_t RunningProgramCount();
 // Returns true when none is left.
 bool WaitForPrograms(std::size_t maxYields = 1000000);
 
+// Thrown inside a program task that has to end because the session ends; the task's thread catches it
+// where WinMain was called.
+struct TaskEnded {};
+
+// Ends the session's program tasks: each one ends at its next yield (its WinMain is unwound by TaskEnded).
+// Called when ExitWindows ends the session; WaitForPrograms then returns once they are gone, and new tasks
+// may be started again after that.
+void EndAllPrograms();
+
+// True while the calling thread is a program task started with WinExec.
+bool InProgramTask();
+
 }  // namespace plat::tasks

@@ -1,0 +1,240 @@
+// win: starts a session of the platform, like WIN.COM, and runs a program in it.
+//
+//   win [--drive C=DIR]... [--headless] [--script FILE] [--snapshots DIR] [--version 3.0] [PROGRAM [ARGS]]
+//
+// See README.md beside this file.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "boot.h"
+#include "plat/display.h"
+#include "plat/input.h"
+#include "plat/playback.h"
+#include "plat/session.h"
+#include "task.h"
+#include "win16/kernel.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint16_t kRestartWindows = 0x42;   // EW_RESTARTWINDOWS
+
+struct Options {
+  std::vector<plat::DriveSettings> drives;
+  bool headless = false;
+  std::optional<fs::path> script;
+  std::optional<fs::path> snapshots;
+  uint16_t version = 0x0A03;
+  std::string command;   // PROGRAM [ARGS] as one WinExec command line
+};
+
+void Usage(std::ostream& out)
+{
+  out << "usage: win [--drive C=DIR]... [--headless] [--script FILE] [--snapshots DIR] [--version 3.0|3.1]\n"
+         "           [PROGRAM [ARGS...]]\n"
+         "  --drive C=DIR    maps drive C: (or another letter) onto the host directory DIR (C: is required)\n"
+         "  --headless       runs without a window; the screen exists only in memory and in snapshots\n"
+         "  --script FILE    plays the input steps of FILE (see platform/user/PLAYBACK.md) into the programs\n"
+         "  --snapshots DIR  directory where the script's snapshot steps write their PNG files\n"
+         "  --version V      the Windows version the session reports: 3.0 or 3.1 (default)\n"
+         "  PROGRAM [ARGS]   the DOS path of the program to start and its command tail (default: [boot] shell\n"
+         "                   of SYSTEM.INI)\n";
+}
+
+std::optional<Options> Parse(int argc, char** argv)
+{
+  Options o;
+  int i = 1;
+  auto value = [&](const char* option) -> std::optional<std::string> {
+    if (i + 1 >= argc) {
+      std::cerr << "win: " << option << " needs a value\n";
+      return std::nullopt;
+    }
+    return std::string(argv[++i]);
+  };
+  for (; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      Usage(std::cout);
+      std::exit(0);
+    } else if (arg == "--headless") {
+      o.headless = true;
+    } else if (arg == "--drive") {
+      auto v = value("--drive");
+      if (!v)
+        return std::nullopt;
+      if (v->size() < 3 || (*v)[1] != '=') {
+        std::cerr << "win: --drive takes LETTER=DIR, for example C=demo/C\n";
+        return std::nullopt;
+      }
+      o.drives.push_back(plat::DriveSettings{(*v)[0], fs::absolute(v->substr(2)), std::nullopt});
+    } else if (arg == "--script") {
+      auto v = value("--script");
+      if (!v)
+        return std::nullopt;
+      o.script = fs::absolute(*v);
+    } else if (arg == "--snapshots") {
+      auto v = value("--snapshots");
+      if (!v)
+        return std::nullopt;
+      o.snapshots = fs::absolute(*v);
+    } else if (arg == "--version") {
+      auto v = value("--version");
+      if (!v)
+        return std::nullopt;
+      if (*v == "3.0")
+        o.version = 0x0003;
+      else if (*v == "3.1" || *v == "3.10")
+        o.version = 0x0A03;
+      else {
+        std::cerr << "win: --version takes 3.0 or 3.1\n";
+        return std::nullopt;
+      }
+    } else if (arg.starts_with("--")) {
+      std::cerr << "win: unknown option " << arg << "\n";
+      return std::nullopt;
+    } else {
+      for (; i < argc; ++i) {
+        if (!o.command.empty())
+          o.command += ' ';
+        o.command += argv[i];
+      }
+    }
+  }
+  if (o.drives.empty()) {
+    std::cerr << "win: no drive C: given; use --drive C=DIR (for example --drive C=demo/C)\n";
+    return std::nullopt;
+  }
+  return o;
+}
+
+// The host file of the Windows directory's SYSTEM.INI, found without regard to case.
+std::optional<fs::path> SystemIni(const Options& o)
+{
+  for (const plat::DriveSettings& d : o.drives) {
+    if ((d.letter & ~0x20) != 'C')
+      continue;
+    std::error_code ec;
+    for (const auto& dir : fs::directory_iterator(d.hostDir, ec)) {
+      std::string name = dir.path().filename().string();
+      for (char& c : name)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (name != "WINDOWS")
+        continue;
+      for (const auto& file : fs::directory_iterator(dir.path(), ec)) {
+        std::string f = file.path().filename().string();
+        for (char& c : f)
+          c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (f == "SYSTEM.INI")
+          return file.path();
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// [boot] shell= of SYSTEM.INI, the program started when none is named.
+std::string BootShell(const Options& o)
+{
+  char shell[256] = {};
+  GetPrivateProfileString("boot", "shell", "", shell, sizeof shell, "SYSTEM.INI");
+  (void)o;
+  return shell;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  auto options = Parse(argc, argv);
+  if (!options) {
+    Usage(std::cerr);
+    return 2;
+  }
+  const bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  if (!options->headless && !hasDisplay) {
+    std::cerr << "win: there is no display (DISPLAY is not set). Run headless with --headless (add --script FILE\n"
+                 "     and --snapshots DIR to drive the programs and see their screens), or under xvfb-run.\n";
+    return 2;
+  }
+
+  int result = 0;
+  bool boot = true;
+  while (boot) {
+    boot = false;
+    plat::SessionSettings settings;
+    settings.drives = options->drives;
+    settings.version = options->version;
+    if (const auto ini = SystemIni(*options))
+      settings.screen = plat::shell::ScreenModeFromSystemIniFile(*ini, settings.screen);
+    // A played script runs on the virtual clock, so that its waits and timers do not depend on the machine.
+    settings.clock = options->script ? plat::ClockKind::Virtual : plat::ClockKind::Real;
+
+    std::unique_ptr<plat::Session> session;
+    try {
+      session = plat::StartSession(settings);
+    } catch (const std::exception& e) {
+      std::cerr << "win: " << e.what() << "\n";
+      return 1;
+    }
+    if (!options->headless)
+      plat::display::Open(plat::display::Backend::Sdl, "Windows");
+
+    bool restart = false;
+    plat::SetExitWindowsHandler([&restart](uint16_t code) {
+      restart = code == kRestartWindows;
+      plat::tasks::EndAllPrograms();
+      if (plat::tasks::InProgramTask())
+        throw plat::tasks::TaskEnded{};
+    });
+
+    std::unique_ptr<plat::Playback> playback;
+    try {
+      if (options->script) {
+        if (options->snapshots) {
+          fs::create_directories(*options->snapshots);
+          fs::current_path(*options->snapshots);
+        }
+        playback = std::make_unique<plat::Playback>();
+        playback->ScriptFile(*options->script);
+      }
+    } catch (const std::exception& e) {
+      std::cerr << "win: " << e.what() << "\n";
+      return 1;
+    }
+
+    const std::string command = options->command.empty() ? BootShell(*options) : options->command;
+    if (command.empty()) {
+      std::cerr << "win: no program to start (name one, or set [boot] shell= in SYSTEM.INI)\n";
+      return 1;
+    }
+    const UINT started = WinExec(command.c_str(), 1 /* SW_SHOWNORMAL */);
+    if (started < 32) {
+      std::cerr << "win: cannot start " << command << " (error " << started << ")\n";
+      result = 1;
+    } else {
+      plat::tasks::WaitForPrograms(static_cast<std::size_t>(-1));
+    }
+    if (playback && !playback->Finished()) {
+      std::cerr << "win: the programs ended with script steps left; the last one was " << playback->LastStep() << "\n";
+      result = 1;
+    }
+    plat::SetExitWindowsHandler(nullptr);
+    playback.reset();
+    plat::display::Close();
+    session.reset();
+    if (restart) {
+      boot = true;
+      // A restarted Windows runs the script no more: it was played into the first boot.
+      options->script.reset();
+    }
+  }
+  return result;
+}
