@@ -15,7 +15,9 @@
 #include <string>
 #include <thread>
 
+#include "../dos/dosbox.h"
 #include "loader.h"
+#include "plat/display.h"
 #include "session.h"
 #include "win16/kernel.h"
 
@@ -215,8 +217,17 @@ UINT WinExec(LPCSTR cmdLine, UINT cmdShow)
   const auto file = plat::FindModuleFile(program, ".EXE", error);
   if (!file)
     return error;
-  if (!plat::IsHostModuleFile(file->host))
-    return 11;
+  if (!plat::IsHostModuleFile(file->host)) {
+    // Not one of ours: a DOS program (.COM, .EXE, .BAT) runs in the DOS box; anything else is no program.
+    const std::string& dos = file->dos;
+    const bool dosProgram = dos.ends_with(".COM") || dos.ends_with(".EXE") || dos.ends_with(".BAT");
+    if (!dosProgram || dos.substr(0, 2) != "C:")
+      return 11;
+    const plat::Drive* c = plat::CurrentSession() ? plat::CurrentSession()->drive('C') : nullptr;
+    if (!c || !plat::dos::StartDosBox(c->root, dos, tail, plat::display::Current() == plat::display::Backend::Sdl))
+      return 8;
+    return 33;   // the DOS box's instance: DOS programs are not tasks of the session
+  }
   void* host = nullptr;
   bool first = false;
   const HINSTANCE instance = plat::LoadModuleOnce(*file, host, error, first);
