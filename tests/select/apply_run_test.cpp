@@ -107,4 +107,55 @@ TEST_F(ApplyRunTest, CheckPassFailureEndsTheRunWithItsCode)
   EXPECT_EQ(bytes(applytest::kWinCom), winCom);
 }
 
+// An owner that behaves as the program's hidden window does: while the library is writing it refuses to
+// let Windows end. While it is told "busy" it asks Windows to end, and records the answer.
+class BusyOwner : public CFrameWnd {
+public:
+  BusyOwner() { Create(nullptr, "Set Video Mode"); }
+
+  afx_msg void ONBUSY()
+  {
+    m_busy = GetCurrentMessage()->lParam != 0 ? 1 : 0;
+    m_busyValues.push_back(m_busy);
+    if (m_busy) m_exitAnswers.push_back(ExitWindows(0, 0));
+  }
+  afx_msg void ONRESULT() { m_results.push_back(static_cast<int32_t>(GetCurrentMessage()->lParam)); }
+  afx_msg BOOL ONQUERYENDSESSION() { return m_busy == 0; }
+
+  uint16_t m_busy = 0;
+  std::vector<int> m_busyValues;
+  std::vector<BOOL> m_exitAnswers;
+  std::vector<int32_t> m_results;
+
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(BusyOwner, CFrameWnd)
+  ON_COMMAND(kBusyId, ONBUSY)
+  ON_COMMAND(kResultId, ONRESULT)
+  ON_WM_QUERYENDSESSION_AS(ONQUERYENDSESSION)
+END_MESSAGE_MAP()
+
+TEST_F(ApplyRunTest, WindowsCannotEndWhileTheConfigurationIsWritten)
+{
+  auto* owner = new BusyOwner;
+  const HWND ownerWindow = owner->m_hWnd;
+  m_run = new AVIDSELWINDOW(owner, kResultMessage, kResultId, kBusyId, 0, 0, "");
+  m_runWindow = m_run->m_hWnd;
+  plat::Playback play;
+  play.Script(std::string("key DOWN\nclick \"") + kDialogCaption + "\" OK\nkey Y");
+  selecttest::RunLoop([owner] { return owner->m_results.size() >= 2; },
+                      [this](MSG* msg) { return IsWindow(m_runWindow) && m_run->PRETRANSLATEMSG(msg) != 0; });
+  EXPECT_TRUE(play.Finished()) << play.LastStep();
+  EXPECT_EQ(owner->m_busyValues, (std::vector<int>{1, 0}));
+  EXPECT_EQ(owner->m_exitAnswers, (std::vector<BOOL>{FALSE}));
+  EXPECT_EQ(owner->m_results, (std::vector<int32_t>{-10, 1}));
+  // Windows is still running: the session and the owner are there, and the mode was written in full.
+  EXPECT_TRUE(IsWindow(ownerWindow));
+  char value[256] = {};
+  GetPrivateProfileString("boot", "display.drv", "", value, sizeof value, applytest::kSystemIni);
+  EXPECT_STREQ(value, "NVX8.DRV");
+  ::DestroyWindow(ownerWindow);
+}
+
 }  // namespace
