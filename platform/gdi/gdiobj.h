@@ -109,7 +109,8 @@ public:
 
   Surface& screen() { return m_screen; }
   int screenBpp() const { return m_screen.bpp; }
-  int logPixels() const { return 96; }
+  // Logical pixels per inch of the session's screen mode (96 small fonts, 120 large fonts).
+  int logPixels() const { return m_logPixels; }
 
   uint16_t Add(std::unique_ptr<Object> object);
   Object* Find(uint16_t handle);
@@ -134,6 +135,8 @@ private:
   int m_width = 0;
   int m_height = 0;
   int m_bpp = 0;
+  int m_modeLogPixels = 96;   // as the screen mode gives it
+  int m_logPixels = 96;       // what the GDI uses
   Surface m_screen;
   std::unordered_map<uint16_t, std::unique_ptr<Object>> m_objects;
   uint16_t m_next = kFirstHandle;

@@ -28,12 +28,15 @@ void State::Check()
   Session* session = CurrentSession();
   const ScreenMode mode = session ? session->settings().screen : ScreenMode{};
   if (m_ready && session == m_session && mode.width == m_width && mode.height == m_height &&
-      mode.bitsPerPixel == m_bpp)
+      mode.bitsPerPixel == m_bpp && mode.logPixels == m_modeLogPixels)
     return;
   m_session = session;
   m_width = mode.width;
   m_height = mode.height;
   m_bpp = mode.bitsPerPixel;
+  m_modeLogPixels = mode.logPixels;
+  // A figure no display driver would give keeps the standard 96.
+  m_logPixels = mode.logPixels >= 48 && mode.logPixels <= 480 ? mode.logPixels : 96;
   Reset();
 }
 

@@ -83,4 +83,18 @@ TEST(NearestColor, PaletteDevicesReportTheirColours)
   }
 }
 
+// The logical pixels per inch follow the screen mode (large fonts give 120); a figure no driver gives
+// keeps 96.
+TEST(NearestColor, LogicalPixelsFollowTheScreenMode)
+{
+  constexpr int kCases[][2] = {{96, 96}, {120, 120}, {0, 96}, {100000, 96}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c[0]);
+    Screen screen(4, 640, 480, c[0]);
+    ScreenDc dc;
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), c[1]);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), c[1]);
+  }
+}
+
 }  // namespace

@@ -18,7 +18,7 @@ namespace gditest {
 // A session on a temporary C: drive whose screen has the given mode; the GDI starts afresh for it.
 class Screen {
 public:
-  explicit Screen(int bpp = 4, int width = 640, int height = 480)
+  explicit Screen(int bpp = 4, int width = 640, int height = 480, int logPixels = 96)
   {
     static int serial = 0;
     m_dir = std::filesystem::temp_directory_path() /
@@ -26,7 +26,7 @@ public:
     std::filesystem::create_directories(m_dir / "WINDOWS" / "SYSTEM");
     plat::SessionSettings settings;
     settings.drives.push_back({'C', m_dir, std::nullopt});
-    settings.screen = {width, height, bpp};
+    settings.screen = {width, height, bpp, logPixels};
     m_session = plat::StartSession(settings);
     plat::gdi::ResetForSession();
   }
