@@ -123,8 +123,11 @@ TEST_F(RunTest, RejectedChoiceKeepsTheDialogAndAConfirmedOneEndsTheRun)
   play.Script(std::string("click \"") + kDialogCaption + "\" OK\nkey Y");
   runToResult();
   EXPECT_TRUE(play.Finished()) << play.LastStep();
-  // The row was confirmed; nothing is written into the configuration yet, so the owner is told 0.
-  EXPECT_EQ(told(), (std::vector<Notice>{Sent(-10), Posted(0)})) << selecttest::Describe(told());
+  // The row was confirmed and written into the configuration between the two busy notices; the owner is
+  // told 1, a new mode.
+  const Notice busy{kResultMessage, 162, 1, false};
+  const Notice idle{kResultMessage, 162, 0, false};
+  EXPECT_EQ(told(), (std::vector<Notice>{busy, idle, Sent(-10), Posted(1)})) << selecttest::Describe(told());
   char index[16] = {};
   GetPrivateProfileString("Norvo", "DisplayIndex", "", index, sizeof index, "C:\\WINDOWS\\SYSTEM.INI");
   EXPECT_STREQ(index, "2");
