@@ -164,7 +164,7 @@ int16_t ADDDEVICELINE(const char* newText, const char* section, const char* iniP
   if (pass != kPassWrite) return 0;
 
   const UINT got = _lread(file, block, static_cast<UINT>(kDeviceBlock));
-  if (got == HFILE_ERROR || got >= static_cast<UINT>(kDeviceBlock)) return nvx::MSG_WRITE_ERROR;
+  if (got == static_cast<UINT>(HFILE_ERROR) || got >= static_cast<UINT>(kDeviceBlock)) return nvx::MSG_WRITE_ERROR;
 
   // The placeholder must be followed by "=" and the new line's value; other occurrences are passed over.
   const char* expected = newText + sizeof(kDevice) - 1;   // "=value"
