@@ -36,14 +36,8 @@ HFONT Font(Window* w) { return w->font ? w->font : SystemFont(false); }
 
 int LineHeight(Window* w)
 {
-  int h = 13;
-  if (HDC dc = GetDC(nullptr)) {
-    SelectObject(dc, reinterpret_cast<HGDIOBJ>(Font(w)));
-    TEXTMETRIC tm{};
-    if (GetTextMetrics(dc, &tm) && tm.tmHeight > 0) h = tm.tmHeight;
-    ReleaseDC(nullptr, dc);
-  }
-  return h;
+  const int h = ControlFontMetrics(w).tmHeight;
+  return h > 0 ? h : 13;
 }
 
 RECT TextArea(Window* w)

@@ -43,29 +43,15 @@ int ItemHeight(Window* w)
 {
   ListData* d = Data(w);
   if (d->itemHeight > 0) return d->itemHeight;
-  HDC dc = GetDC(nullptr);
-  int h = 13;
-  if (dc) {
-    SelectObject(dc, reinterpret_cast<HGDIOBJ>(w->font ? w->font : SystemFont(false)));
-    TEXTMETRIC tm{};
-    if (GetTextMetrics(dc, &tm) && tm.tmHeight > 0) h = tm.tmHeight;
-    ReleaseDC(nullptr, dc);
-  }
-  d->itemHeight = h;
-  return h;
+  const int h = ControlFontMetrics(w).tmHeight;
+  d->itemHeight = h > 0 ? h : 13;
+  return d->itemHeight;
 }
 
 int AveCharWidth(Window* w)
 {
-  HDC dc = GetDC(nullptr);
-  int cx = 6;
-  if (dc) {
-    SelectObject(dc, reinterpret_cast<HGDIOBJ>(w->font ? w->font : SystemFont(false)));
-    TEXTMETRIC tm{};
-    if (GetTextMetrics(dc, &tm) && tm.tmAveCharWidth > 0) cx = tm.tmAveCharWidth;
-    ReleaseDC(nullptr, dc);
-  }
-  return cx;
+  const int cx = ControlFontMetrics(w).tmAveCharWidth;
+  return cx > 0 ? cx : 6;
 }
 
 int Rows(Window* w)

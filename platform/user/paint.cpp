@@ -96,6 +96,17 @@ HFONT SystemFont(bool bold)
   return font;
 }
 
+TEXTMETRIC ControlFontMetrics(const Window* w)
+{
+  TEXTMETRIC tm{};
+  if (HDC dc = GetDC(nullptr)) {
+    SelectObject(dc, reinterpret_cast<HGDIOBJ>(w->font ? w->font : SystemFont(false)));
+    if (!GetTextMetrics(dc, &tm)) tm = TEXTMETRIC{};
+    ReleaseDC(nullptr, dc);
+  }
+  return tm;
+}
+
 void DrawScrollBar(HDC dc, const RECT& r, bool vertical, int minPos, int maxPos, int pos, bool enabled)
 {
   FillSolid(dc, r, GetSysColor(COLOR_SCROLLBAR));

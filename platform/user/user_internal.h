@@ -248,6 +248,8 @@ HBRUSH SysBrush(int colorIndex);
 HBRUSH BackgroundBrush(HBRUSH classBrush);   // resolves COLOR_xxx + 1
 void FillSolid(HDC dc, const RECT& r, COLORREF color);
 HFONT SystemFont(bool bold);
+// The metrics of a control's font (its WM_SETFONT font, else the system font); zeroes when unknown.
+TEXTMETRIC ControlFontMetrics(const Window* w);
 void DrawScrollBar(HDC dc, const RECT& r, bool vertical, int minPos, int maxPos, int pos, bool enabled);
 
 // Control helpers.
