@@ -119,7 +119,7 @@ int16_t OFFERRESTARTWINDOWS(CWnd*)
     const int16_t answer = RESMESSAGEBOX(kMsgRestartWindows, "", nullptr, MB_YESNO);
     if (answer != IDYES) return answer;
     // Returns only when an application refused to end (0), or where the session's owner lets it return.
-    const BOOL ok = ::ExitWindows(0, EW_RESTARTWINDOWS);
+    const BOOL ok = ::ExitWindows(EW_RESTARTWINDOWS, 0);
     if (ok != 0) return static_cast<int16_t>(ok);
   }
 }

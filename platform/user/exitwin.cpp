@@ -19,7 +19,7 @@ using namespace user;
 // ExitWindows (USER): WM_QUERYENDSESSION to every top-level window; when one answers FALSE, those that
 // agreed get WM_ENDSESSION(FALSE) and FALSE comes back. Otherwise all get WM_ENDSESSION(TRUE) and the
 // session's handler ends or restarts the session.
-BOOL ExitWindows(DWORD reserved, UINT returnCode)
+BOOL ExitWindows(DWORD returnCode, UINT reserved)
 {
   (void)reserved;
   std::vector<WORD> tops;
@@ -37,6 +37,6 @@ BOOL ExitWindows(DWORD reserved, UINT returnCode)
   }
   for (WORD a : agreed)
     if (Window* aw = W(HWND_FROM_WORD(a))) SendMsg(aw, WM_ENDSESSION, TRUE, 0);
-  if (Handler()) Handler()(returnCode);
+  if (Handler()) Handler()(static_cast<uint16_t>(LOWORD(returnCode)));
   return TRUE;
 }

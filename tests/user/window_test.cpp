@@ -329,12 +329,12 @@ TEST_F(WindowTest, ExitWindowsAsksEveryWindowAndStopsAtARefusal)
   int ended = -1;
   plat::SetExitWindowsHandler([&ended](uint16_t code) { ended = code; });
   Recorder rec;
-  EXPECT_FALSE(ExitWindows(0, EW_RESTARTWINDOWS));
+  EXPECT_FALSE(ExitWindows(EW_RESTARTWINDOWS, 0));
   EXPECT_EQ(ended, -1);
   for (const auto& m : rec.Only({WM_ENDSESSION})) EXPECT_EQ(m.wParam, FALSE);
   refuse = false;
   rec.Clear();
-  EXPECT_TRUE(ExitWindows(0, EW_RESTARTWINDOWS));
+  EXPECT_TRUE(ExitWindows(EW_RESTARTWINDOWS, 0));
   EXPECT_EQ(ended, EW_RESTARTWINDOWS);
   const auto ends = rec.Only({WM_ENDSESSION});
   ASSERT_EQ(ends.size(), 2u);

@@ -947,6 +947,6 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR iconName);
 
 // Asks every top-level window with WM_QUERYENDSESSION; FALSE when one refuses. Otherwise sends
 // WM_ENDSESSION and hands the session's end (or restart for EW_RESTARTWINDOWS) to the session.
-BOOL ExitWindows(DWORD reserved, UINT returnCode);
+BOOL ExitWindows(DWORD returnCode, UINT reserved);
 
 }  // extern "C"

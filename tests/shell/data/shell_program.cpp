@@ -51,7 +51,7 @@ int Restart()
     WritePrivateProfileString("boot.description", "display.drv", "Test 800x600 256 colors (Large fonts)",
                               "SYSTEM.INI");
     WritePrivateProfileString("boot.description", "aspect", "100,120,120", "SYSTEM.INI");
-    ExitWindows(0, EW_RESTARTWINDOWS);
+    ExitWindows(EW_RESTARTWINDOWS, 0);
     return 1;   // reached only when the restart was refused
   }
   HDC dc = GetDC(nullptr);
