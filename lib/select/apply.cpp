@@ -439,13 +439,18 @@ int16_t APPLYENTRY(ApplyTarget& target, int16_t position)
 
   const char* const pieces[] = {"win.cnf", logoCode, logoData, nullptr};
   int16_t copyResult = COPYBUILD(target.windowsDir, "win.com", target.systemDir, pieces);
-  if (copyResult == nvx::MSG_WRITE_ERROR) {
+  // The new win.com was complete but could not take the old one's place: nothing more is written. The
+  // replace reports 1043, or already 1018 when the drive is nearly full; both end the apply step here.
+  if (copyResult == nvx::MSG_WRITE_ERROR || copyResult == nvx::MSG_DISK_FULL) {
     if (target.busy) target.busy(0);
     target.changed = 0;
-    return fail(CANTWRITE(target.windowsDir, nvx::MSG_WRITE_ERROR));
+    return fail(CANTWRITE(target.windowsDir, copyResult));
   }
   // A win.com that another program holds: the user is told it is in use rather than shown a bare code.
   if (copyResult == nvx::CODE_IN_USE) copyResult = nvx::MSG_IN_USE;
+  // The new win.com could not be written: on a drive below the low-space threshold that is lack of disk
+  // space, as for every write failure of the rebuild.
+  if (copyResult == nvx::MSG_CANT_CREATE) copyResult = CANTWRITE(target.windowsDir, copyResult);
 
   APPLYFONTSTO(target, kPassWrite, grabber386, triple);
   APPLYWORKTO(target, kPassWrite, workSection);

@@ -3,11 +3,19 @@
 // old win.com survives a failed rebuild.
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "select/apply_fixture.h"
+
+extern char** environ;
 
 namespace {
 
@@ -15,6 +23,7 @@ using applytest::ApplyTest;
 using applytest::kDemoInf;
 using applytest::kSystemIni;
 using applytest::kWinCom;
+using applytest::kWinIni;
 
 // One broken drive: a text of OEM0.INF replaced, or a file of the system directory removed.
 struct CheckCase {
@@ -30,8 +39,14 @@ constexpr CheckCase kCheckCases[] = {
     {"an entry beyond the last", nullptr, nullptr, nullptr, 11, 1032},
     {"a missing 386 grabber", nullptr, nullptr, "C:\\WINDOWS\\SYSTEM\\NVXHI.3GR", 6, 1038},
     {"a missing logo data file", nullptr, nullptr, "C:\\WINDOWS\\SYSTEM\\NVXLGO8.RLE", 6, 1038},
+    {"a missing 286 grabber", nullptr, nullptr, "C:\\WINDOWS\\SYSTEM\\NVXHI.GR2", 6, 1038},
+    {"a missing virtual display device", nullptr, nullptr, "C:\\WINDOWS\\SYSTEM\\VDDNVX.386", 6, 1038},
+    {"a missing logo code file", nullptr, nullptr, "C:\\WINDOWS\\SYSTEM\\NVXLGO8.LGO", 6, 1038},
     {"a missing font of the mode", nullptr, nullptr, "C:\\WINDOWS\\SYSTEM\\NVXSYS12.FON", 6, 1038},
     {"a missing grabber font", nullptr, nullptr, "C:\\WINDOWS\\SYSTEM\\NVXG50.FON", 6, 1038},
+    {"an empty font triple", "1024x768 256 colors (Large fonts)\", \"100,120,120\"",
+     "1024x768 256 colors (Large fonts)\", ", nullptr, 6, 1032},
+    {"a driver field of only a disk prefix", "nvx1024a=1:NVX8.DRV", "nvx1024a=1:", nullptr, 6, 1032},
     {"an entry of eight fields", "1:VDDNVX.386, 1:NVXHI.3GR, , 1:NVXLGO8.RLE, nvxlarge\r\nnvx1024b",
      "1:VDDNVX.386, 1:NVXHI.3GR, \r\nnvx1024b", nullptr, 6, 1032},
     {"a work-section text without \"=\"", "\"iconspacing=100\"", "\"iconspacing\"", nullptr, 6, 1032},
@@ -111,29 +126,276 @@ TEST_F(ApplyTest, WinComInUseStaysIntact)
   EXPECT_EQ(Profile("boot", "display.drv"), "NVX8.DRV");   // system.ini was written before the rebuild
 }
 
-// A drive that fills up during the rebuild keeps the old win.com.
-class ApplyFullDriveTest : public ApplyTest {
+// Another program, a second process with a session of its own on the same drive, that opens a DOS file
+// with an OpenFile style and holds it until the holder is destroyed.
+class FileHolder {
+public:
+  FileHolder(const std::filesystem::path& driveRoot, const char* dosPath, unsigned style)
+  {
+    int toChild[2];
+    int fromChild[2];
+    if (pipe(toChild) != 0) return;
+    if (pipe(fromChild) != 0) {
+      close(toChild[0]);
+      close(toChild[1]);
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+    posix_spawn_file_actions_addclose(&actions, toChild[1]);
+    posix_spawn_file_actions_addclose(&actions, fromChild[0]);
+    char styleText[16];
+    snprintf(styleText, sizeof styleText, "%x", style);
+    std::string program = NVX_SHARE_HOLDER;
+    std::string root = driveRoot.string();
+    std::string path = dosPath;
+    char* argv[] = {program.data(), root.data(), path.data(), styleText, nullptr};
+    const bool started = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(toChild[0]);
+    close(fromChild[1]);
+    m_toChild = toChild[1];
+    if (!started) m_pid = -1;
+    // The holder answers one line ("open <handle>" or "failed <error>") once it has tried.
+    std::string line;
+    char c = 0;
+    while (started && read(fromChild[0], &c, 1) == 1 && c != '\n') line += c;
+    close(fromChild[0]);
+    m_holding = line.rfind("open ", 0) == 0;
+  }
+  ~FileHolder()
+  {
+    if (m_toChild >= 0) close(m_toChild);
+    if (m_pid > 0) waitpid(m_pid, nullptr, 0);
+  }
+  FileHolder(const FileHolder&) = delete;
+  FileHolder& operator=(const FileHolder&) = delete;
+
+  bool holding() const { return m_holding; }
+
+private:
+  pid_t m_pid = -1;
+  int m_toChild = -1;
+  bool m_holding = false;
+};
+
+constexpr char kWorkFile[] = "C:\\WINDOWS\\WIN.CO`";   // where COPYBUILD puts the pieces first
+
+// Each of the three files a mode rewrites, after a failure: as it was, or as a successful apply writes it.
+enum class After { Old, New };
+
+struct Files {
+  std::string systemIni;
+  std::string winIni;
+  std::string winCom;
+};
+
+class ApplyWriteFailureTest : public ApplyTest {
 protected:
+  // A fresh copy of the demo drive: whatever an earlier case left (directories in place of files
+  // included) is gone, and the profile cache holds nothing of the old files. The demo's own directories
+  // stay where they are, as they would on a real drive.
+  void freshDemo()
+  {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> strays;
+    for (const auto& entry : fs::recursive_directory_iterator(root())) {
+      const fs::path demo = cataloguetest::DemoDrive() / entry.path().lexically_relative(root());
+      if (!fs::exists(demo) || fs::is_directory(demo) != entry.is_directory()) strays.push_back(entry.path());
+    }
+    for (const fs::path& stray : strays) fs::remove_all(stray);
+    copyDemo();
+    for (const char* ini : {kSystemIni, kWinIni, kDemoInf}) WritePrivateProfileString(nullptr, nullptr, nullptr, ini);
+    m_busy.clear();
+    m_target.resultCode = 0;
+    m_target.changed = 0;
+    m_target.chosenRateIndex = -1;
+  }
+
+  Files files() const { return Files{bytes(kSystemIni), bytes(kWinIni), bytes(kWinCom)}; }
+
+  // The files as a successful apply of the entry leaves them, on a fresh copy of the demo drive.
+  Files applied(int16_t position)
+  {
+    freshDemo();
+    EXPECT_EQ(APPLYENTRY(m_target, position), 0);
+    EXPECT_EQ(m_target.resultCode, 0);
+    Files after = files();
+    freshDemo();
+    return after;
+  }
+
+  void expectFiles(const Files& old, const Files& applied, After systemIni, After winIni, After winCom) const
+  {
+    EXPECT_EQ(bytes(kSystemIni), systemIni == After::Old ? old.systemIni : applied.systemIni) << "system.ini";
+    EXPECT_EQ(bytes(kWinIni), winIni == After::Old ? old.winIni : applied.winIni) << "win.ini";
+    EXPECT_EQ(bytes(kWinCom), winCom == After::Old ? old.winCom : applied.winCom) << "win.com";
+    EXPECT_FALSE(fileExists(kWorkFile));
+  }
+
+  // The new win.com cannot take the old one's place (a directory stands there): `code` (1043, or 1018 on a
+  // drive below 6000 free bytes). The write passes are skipped, so only the mode's system.ini entries are
+  // written.
+  void expectFailedReplace(int16_t code)
+  {
+    freshDemo();
+    removeFile(kWinCom);
+    std::filesystem::create_directory(hostPath(kWinCom));
+    const Files old = files();
+    EXPECT_EQ(APPLYENTRY(m_target, 6), code);
+    EXPECT_EQ(m_target.resultCode, code);
+    EXPECT_EQ(m_target.changed, 0);
+    EXPECT_EQ(m_busy, (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(Profile("boot", "display.drv"), "NVX8.DRV");
+    EXPECT_EQ(Profile("boot.description", "aspect"), "100,120,120");
+    EXPECT_EQ(Profile("boot", "fonts.fon"), "NVXSYS96.FON");   // the font pass did not run
+    EXPECT_EQ(Profile("NvxDisplay", "smallfonts"), "1");       // nor the work section
+    EXPECT_EQ(bytes(kWinIni), old.winIni);
+    EXPECT_FALSE(fileExists(kWorkFile));
+  }
+};
+
+// A file held open by another program while a mode is applied. Which files are written then follows the
+// order of the apply step: the check pass opens an INI file that is to get a device line; the system.ini
+// entries of the mode are written before win.com is rebuilt; fonts and work sections come after it.
+struct HeldCase {
+  const char* what;
+  const char* file;
+  unsigned style;
+  int16_t position;
+  int16_t result;       // APPLYENTRY's answer
+  int16_t resultCode;   // the window's result code
+  uint16_t changed;
+  bool busy;            // the busy notifications 1 and 0 were sent
+  After systemIni;
+  After winIni;
+  After winCom;
+};
+
+constexpr unsigned kShareRead = OF_READ | OF_SHARE_DENY_NONE;
+constexpr unsigned kDenyWrite = OF_READ | OF_SHARE_DENY_WRITE;
+constexpr unsigned kExclusive = OF_READWRITE | OF_SHARE_EXCLUSIVE;
+
+constexpr HeldCase kHeldCases[] = {
+    // COPYBUILD finds the old win.com held (its in-use code 13) and keeps it; the user is told 1010, "being
+    // used by another program". Every other file is written: the rebuild does not stop the write passes.
+    {"win.com read with sharing allowed", kWinCom, kShareRead, 6, 1010, 1010, 0, true, After::New, After::New,
+     After::Old},
+    {"win.com read, denying writes", kWinCom, kDenyWrite, 6, 1010, 1010, 0, true, After::New, After::New, After::Old},
+    {"win.com open exclusively", kWinCom, kExclusive, 6, 1010, 1010, 0, true, After::New, After::New, After::Old},
+    // A device line for system.ini, which SHARE keeps from being opened for writing: the check pass stops
+    // with 1068 before anything is written, and the busy notifications are never sent.
+    {"system.ini for a device line", kSystemIni, kDenyWrite, 10, 1068, 1068, 0, false, After::Old, After::Old,
+     After::Old},
+    // Without a device line the check pass passes; every profile write to system.ini fails and the run
+    // reports 1039. win.ini and win.com are written all the same.
+    {"system.ini for the mode's entries", kSystemIni, kDenyWrite, 6, 1039, 1039, 0, true, After::Old, After::New,
+     After::New},
+    // Only the write passes fail: the mode counts as written, and the font pass's 1039 stays the window's
+    // result code.
+    {"win.ini for the fonts", kWinIni, kDenyWrite, 6, 0, 1039, 1, true, After::New, After::Old, After::New},
+};
+
+TEST_F(ApplyWriteFailureTest, FileHeldByAnotherProgram)
+{
+  std::map<int16_t, Files> reference;
+  for (const HeldCase& c : kHeldCases) {
+    if (!reference.count(c.position)) reference[c.position] = applied(c.position);
+  }
+  for (const HeldCase& c : kHeldCases) {
+    SCOPED_TRACE(c.what);
+    freshDemo();
+    const Files old = files();
+    {
+      const FileHolder holder(root(), c.file, c.style);
+      ASSERT_TRUE(holder.holding());
+      EXPECT_EQ(APPLYENTRY(m_target, c.position), c.result);
+    }
+    EXPECT_EQ(m_target.resultCode, c.resultCode);
+    EXPECT_EQ(m_target.changed, c.changed);
+    const std::vector<int32_t> busy = c.busy ? std::vector<int32_t>{1, 0} : std::vector<int32_t>{};
+    EXPECT_EQ(m_busy, busy);
+    expectFiles(old, reference[c.position], c.systemIni, c.winIni, c.winCom);
+  }
+}
+
+// win.com failures after the pieces are read: the old win.com stays, the changed flag is 0, and every other
+// file is written, since only a failed final replace (1043) skips the write passes.
+struct RebuildCase {
+  const char* what;
+  const char* removeFile;   // a piece taken away
+  const char* directory;    // a directory made in the way of a file
+  int16_t code;
+};
+
+constexpr RebuildCase kRebuildCases[] = {
+    {"win.cnf is missing", "C:\\WINDOWS\\SYSTEM\\WIN.CNF", nullptr, 1019},
+    {"the work file cannot be created", nullptr, kWorkFile, 1015},
+};
+
+TEST_F(ApplyWriteFailureTest, RebuildFailureKeepsWinComAndWritesTheRest)
+{
+  const Files reference = applied(6);
+  for (const RebuildCase& c : kRebuildCases) {
+    SCOPED_TRACE(c.what);
+    freshDemo();
+    if (c.removeFile) removeFile(c.removeFile);
+    if (c.directory) std::filesystem::create_directory(hostPath(c.directory));
+    const Files old = files();
+    EXPECT_EQ(APPLYENTRY(m_target, 6), c.code);
+    EXPECT_EQ(m_target.resultCode, c.code);
+    EXPECT_EQ(m_target.changed, 0);
+    EXPECT_EQ(m_busy, (std::vector<int32_t>{1, 0}));
+    if (c.directory) std::filesystem::remove(hostPath(c.directory));
+    expectFiles(old, reference, After::New, After::New, After::Old);
+  }
+}
+
+// A drive with room for only so many bytes more than the demo drive holds.
+class ApplyLimitedDriveTest : public ApplyWriteFailureTest {
+protected:
+  virtual std::uintmax_t room() const = 0;
   void adjustSettings(plat::SessionSettings& settings) override
   {
     std::uintmax_t used = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(cataloguetest::DemoDrive())) {
       if (entry.is_regular_file()) used += entry.file_size();
     }
-    // Room for system.ini to grow a little, not for a second win.com.
-    settings.drives[0].sizeLimit = used + 200;
+    settings.drives[0].sizeLimit = used + room();
   }
 };
 
-TEST_F(ApplyFullDriveTest, RebuildFailsAndOldWinComStays)
+// Room for system.ini to grow a little, not for a second win.com.
+class ApplyFullDriveTest : public ApplyLimitedDriveTest {
+protected:
+  std::uintmax_t room() const override { return 200; }
+};
+
+// A drive that fills up while the new win.com is written: lack of disk space (1018), and the old win.com
+// stays. The entries of the mode were written into system.ini before the rebuild.
+TEST_F(ApplyFullDriveTest, RebuildFailsWithLackOfSpaceAndOldWinComStays)
 {
   const std::string oldWinCom = bytes(kWinCom);
-  const int16_t result = APPLYENTRY(m_target, 6);
-  EXPECT_TRUE(result == 1018 || result == 1043 || result == 1015) << result;
-  EXPECT_EQ(m_target.resultCode, result);
+  EXPECT_EQ(APPLYENTRY(m_target, 6), 1018);
+  EXPECT_EQ(m_target.resultCode, 1018);
   EXPECT_EQ(m_target.changed, 0);
   EXPECT_EQ(m_busy, (std::vector<int32_t>{1, 0}));
   EXPECT_EQ(bytes(kWinCom), oldWinCom);
+  EXPECT_FALSE(fileExists(kWorkFile));
+  EXPECT_EQ(Profile("boot", "display.drv"), "NVX8.DRV");
+  EXPECT_EQ(Profile("boot.description", "display.drv"), "NVR-24 1024x768 256 colors (Large fonts)");
 }
+
+// Room for the new win.com, but less than 6000 bytes left after it.
+class ApplyLowSpaceDriveTest : public ApplyLimitedDriveTest {
+protected:
+  std::uintmax_t room() const override { return 2000; }
+};
+
+TEST_F(ApplyWriteFailureTest, FailedReplaceSkipsTheWritePasses) { expectFailedReplace(1043); }
+
+TEST_F(ApplyLowSpaceDriveTest, FailedReplaceOnANearlyFullDriveIsLackOfSpace) { expectFailedReplace(1018); }
 
 }  // namespace

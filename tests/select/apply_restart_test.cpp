@@ -63,8 +63,9 @@ std::string Profile(const fs::path& ini, const std::string& section, const std::
   for (const auto& [name, lines] : sections) {
     if (strcasecmp(name.c_str(), section.c_str()) != 0) continue;
     for (const std::string& line : lines) {
-      if (line.size() > key.size() && line[key.size()] == '=' && strncasecmp(line.c_str(), key.c_str(), key.size()) == 0)
-        return line.substr(key.size() + 1);
+      const bool sameKey = line.size() > key.size() && line[key.size()] == '=' &&
+                           strncasecmp(line.c_str(), key.c_str(), key.size()) == 0;
+      if (sameKey) return line.substr(key.size() + 1);
     }
   }
   return "";
