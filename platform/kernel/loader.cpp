@@ -4,6 +4,12 @@
 // any task loads it; every later LoadLibrary in any task returns the same module, so the library's globals
 // are shared by all tasks as on Windows 3.1. A library may export `LibMain`; it runs once, when the library
 // is first loaded (a library starts its application object there), and a zero result refuses the load.
+//
+// A program or library may also import a library implicitly, as a Windows program imports its DLL: the
+// module names it as a dependency ("$ORIGIN/NVXMODED.DLL", the file beside it), and the host's dynamic
+// loader maps it together with the module. Such a library that lies in a drive is entered here as if
+// LoadLibrary had loaded it: known by its DOS path, started through its LibMain once, and the same module
+// for a later LoadLibrary of its file.
 #include "loader.h"
 
 #include <dlfcn.h>
@@ -16,6 +22,7 @@
 #include <vector>
 
 #include "dospath.h"
+#include "module.h"
 #include "plat/module.h"
 #include "session.h"
 #include "win16/kernel.h"
@@ -65,6 +72,122 @@ std::optional<ModuleFile> Existing(const std::string& dos, UINT& error)
     return std::nullopt;
   }
   return ModuleFile{resolved->host, resolved->dos};
+}
+
+// Runs a library's LibMain when it exports one; false when it refuses to start.
+bool StartLibrary(HINSTANCE module, void* host)
+{
+  using LibMainFn = int (*)(HINSTANCE, WORD, WORD, LPSTR);
+  auto libMain = reinterpret_cast<LibMainFn>(dlsym(host, "LibMain"));
+  if (!libMain)
+    return true;
+  char empty[1] = {'\0'};
+  return libMain(module, 0, 0, empty) != 0;
+}
+
+// Takes a library that failed to start out of the loader and the module table again.
+void Unload(Loader& loader, HINSTANCE module, void* host)
+{
+  std::erase_if(loader.libraries, [&](const LoadedLibrary& l) { return l.module == module; });
+  ForgetModule(module);
+  dlclose(host);
+}
+
+// The names of the libraries a loaded module needs (its DT_NEEDED entries), as its file writes them.
+std::vector<std::string> NeededNames(const link_map& map)
+{
+  std::vector<std::string> names;
+  const ElfW(Dyn)* dynamic = map.l_ld;
+  if (!dynamic)
+    return names;
+  uintptr_t strings = 0;
+  for (const ElfW(Dyn)* d = dynamic; d->d_tag != DT_NULL; ++d) {
+    if (d->d_tag == DT_STRTAB)
+      strings = d->d_un.d_ptr;
+  }
+  if (strings == 0)
+    return names;
+  // The dynamic loader turns the table's address into a run-time one where the dynamic section is writable;
+  // where it is not, the address is still relative to the load address.
+  if (strings < map.l_addr)
+    strings += map.l_addr;
+  for (const ElfW(Dyn)* d = dynamic; d->d_tag != DT_NULL; ++d) {
+    if (d->d_tag == DT_NEEDED)
+      names.emplace_back(reinterpret_cast<const char*>(strings + d->d_un.d_val));
+  }
+  return names;
+}
+
+// The loaded library a module needs under `name`: "$ORIGIN/FILE" is the file in the module's own
+// directory, a name with a directory is that file, a bare name the library already loaded under it. Each
+// is looked up without loading anything (the dynamic loader mapped the module's dependencies already); the
+// handle holds one more reference. Null when it is not loaded.
+void* LoadedDependency(const std::string& name, const fs::path& moduleDirectory)
+{
+  constexpr std::string_view kOrigin = "$ORIGIN/";
+  std::string file = name;
+  if (name.starts_with(kOrigin))
+    file = (moduleDirectory / name.substr(kOrigin.size())).string();
+  else if (name.find('$') != std::string::npos)
+    return nullptr;
+  return dlopen(file.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+}
+
+bool RegisterDriveDependencies(Loader& loader, void* host);
+
+// Enters one implicitly loaded library of a drive (its handle holds a reference of its own) and starts it;
+// a library already known only counts one more use. False when its LibMain refuses to start.
+bool RegisterDriveLibrary(Loader& loader, void* library)
+{
+  link_map* map = nullptr;
+  if (dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_ld || !map->l_name || !map->l_name[0]) {
+    dlclose(library);
+    return true;
+  }
+  std::error_code ec;
+  const fs::path canonical = fs::canonical(map->l_name, ec);
+  const std::optional<std::string> dos = ec ? std::nullopt : DosPathOfHostFile(canonical);
+  if (!dos) {
+    // Not a file of the session's drives (the platform itself, the host's own libraries).
+    dlclose(library);
+    return true;
+  }
+  for (LoadedLibrary& known : loader.libraries) {
+    if (known.file == canonical) {
+      ++known.uses;
+      dlclose(library);
+      return true;
+    }
+  }
+  const HINSTANCE module = ModuleFromAddress(map->l_ld);
+  if (!module) {
+    dlclose(library);
+    return true;
+  }
+  SetModuleDosPath(module, *dos);
+  loader.libraries.push_back(LoadedLibrary{module, library, canonical, 1});
+  // Its own imports start first, as a library's dependencies are ready before its LibMain runs.
+  if (!RegisterDriveDependencies(loader, library) || !StartLibrary(module, library)) {
+    Unload(loader, module, library);
+    return false;
+  }
+  return true;
+}
+
+// Registers the libraries of the session's drives that a newly mapped module imports. False when one of
+// them refuses to start.
+bool RegisterDriveDependencies(Loader& loader, void* host)
+{
+  link_map* map = nullptr;
+  if (dlinfo(host, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
+    return true;
+  const fs::path directory = fs::path(map->l_name).parent_path();
+  for (const std::string& name : NeededNames(*map)) {
+    void* library = LoadedDependency(name, directory);
+    if (library && !RegisterDriveLibrary(loader, library))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -163,6 +286,13 @@ HINSTANCE LoadModuleOnce(const ModuleFile& file, void*& hostHandle, UINT& error,
   if (!module)
     return nullptr;
   loader.libraries.push_back(LoadedLibrary{module, hostHandle, canonical, 1});
+  if (!RegisterDriveDependencies(loader, hostHandle)) {
+    // An imported library refused to start: the module cannot run without it.
+    Unload(loader, module, hostHandle);
+    hostHandle = nullptr;
+    error = 20;
+    return nullptr;
+  }
   first = true;
   return module;
 }
@@ -191,15 +321,9 @@ HINSTANCE LoadLibrary(LPCSTR libFileName)
     return module;
   plat::Loader& loader = TheLoader();
   std::lock_guard lock(loader.mutex);
-  using LibMainFn = int (*)(HINSTANCE, WORD, WORD, LPSTR);
-  if (auto libMain = reinterpret_cast<LibMainFn>(dlsym(host, "LibMain"))) {
-    char empty[1] = {'\0'};
-    if (libMain(module, 0, 0, empty) == 0) {
-      std::erase_if(loader.libraries, [&](const plat::LoadedLibrary& l) { return l.module == module; });
-      plat::ForgetModule(module);
-      dlclose(host);
-      return failure(20);
-    }
+  if (!plat::StartLibrary(module, host)) {
+    plat::Unload(loader, module, host);
+    return failure(20);
   }
   return module;
 }

@@ -32,7 +32,10 @@ bool IsHostModuleFile(const std::filesystem::path& host);
 HINSTANCE MapModuleFile(const ModuleFile& file, void*& hostHandle, UINT& error);
 
 // MapModuleFile once per session: a module already loaded from the same host file is returned again (one
-// more use, `first` false). Used by LoadLibrary and WinExec alike; FreeLibrary ends a use.
+// more use, `first` false). Used by LoadLibrary and WinExec alike; FreeLibrary ends a use. When a module is
+// first mapped, the libraries of the session's drives that it imports are entered as loaded libraries
+// under their DOS paths and started through their LibMain (a library already loaded counts one more use);
+// when one refuses to start, the module is not loaded and `error` is 20.
 HINSTANCE LoadModuleOnce(const ModuleFile& file, void*& hostHandle, UINT& error, bool& first);
 
 }  // namespace plat

@@ -112,7 +112,8 @@ std::size_t SlotOf(ModuleTable& table, const HostObject& object)
   return table.modules.size() - 1;
 }
 
-// The DOS path of a host file that lies inside one of the session's drives.
+}  // namespace
+
 std::optional<std::string> DosPathOfHostFile(const fs::path& host)
 {
   const Session* session = CurrentSession();
@@ -135,8 +136,6 @@ std::optional<std::string> DosPathOfHostFile(const fs::path& host)
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 HINSTANCE ModuleFromAddress(const void* address)
 {

@@ -1,7 +1,10 @@
 // The module table of the process: every host object that runs Win16 code, by its small HINSTANCE.
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "plat/module.h"
 #include "resource.h"
@@ -10,6 +13,10 @@ namespace plat {
 
 // The resources a live module registered; null for a stale handle or a module without resources.
 std::shared_ptr<const ResourceDirectory> ModuleResources(HINSTANCE module);
+
+// The DOS path of a host file (canonical) that lies inside one of the current session's drives
+// ("C:\NORVO\NVXMODED.DLL"); none outside every drive or without a session.
+std::optional<std::string> DosPathOfHostFile(const std::filesystem::path& host);
 
 // The slot number behind a module handle, and the handle of a slot (handles start at 32, as Win16 instance
 // handles are never below 32).
