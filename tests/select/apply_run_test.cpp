@@ -107,6 +107,24 @@ TEST_F(ApplyRunTest, CheckPassFailureEndsTheRunWithItsCode)
   EXPECT_EQ(bytes(applytest::kWinCom), winCom);
 }
 
+// win.com held by another program during the rebuild: the writes are announced and end, and the owner is
+// told that the file is in use instead of 1; the old win.com stays.
+TEST_F(ApplyRunTest, WinComHeldByAnotherProgramIsReportedInUse)
+{
+  const std::string winCom = bytes(applytest::kWinCom);
+  const applytest::FileHolder holder(root(), applytest::kWinCom, OF_READ | OF_SHARE_DENY_WRITE);
+  ASSERT_TRUE(holder.holding());
+  open();
+  plat::Playback play;
+  play.Script(std::string("key DOWN\nclick \"") + kDialogCaption + "\" OK\nkey Y");
+  runToResult();
+  EXPECT_TRUE(play.Finished()) << play.LastStep();
+  EXPECT_EQ(m_owner->notices(), (std::vector<Notice>{Sent(kBusyId, 1), Sent(kBusyId, 0), Sent(kResultId, -10),
+                                                     Posted(kResultId, 1010)}))
+      << selecttest::Describe(m_owner->notices());
+  EXPECT_EQ(bytes(applytest::kWinCom), winCom);
+}
+
 // An owner that behaves as the program's hidden window does: while the library is writing it refuses to
 // let Windows end. While it is told "busy" it asks Windows to end, and records the answer.
 class BusyOwner : public CFrameWnd {
