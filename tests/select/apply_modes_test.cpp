@@ -182,6 +182,59 @@ TEST_F(ApplyModesTest, CurrentModeIsWrittenOnlyWithARate)
   EXPECT_EQ(bytes(kWinCom), winComOf("NVXLGO4"));
 }
 
+// Lines of the font and grabber font sections that the demo does not have, each an edit of OEM0.INF, and
+// what nvx1024a (120 dpi) then writes for one key.
+struct FontLineCase {
+  const char* what;
+  const char* find;
+  const char* replace;
+  const char* codePage;   // [boot.description] "codepage"
+  const char* section;    // the key looked at in system.ini
+  const char* key;
+  const char* value;      // "<missing>": the key is not there
+};
+
+constexpr FontLineCase kFontLineCases[] = {
+    {"no [sysfonts] line for the mode's triple leaves fonts.fon as it was",
+     "\"Norvo system font (120 dpi)\", \"100,120,120\"", "\"Norvo system font (144 dpi)\", \"100,144,144\"", "437",
+     "boot", "fonts.fon", "NVXSYS96.FON"},
+    {"of two matching [sysfonts] lines the first is written",
+     "\"Norvo system font (120 dpi)\", \"100,120,120\"\r\n",
+     "\"Norvo system font (120 dpi)\", \"100,120,120\"\r\n1:NVXOEM.FON, \"Later\", \"100, 120, 120\"\r\n", "437", "boot",
+     "fonts.fon", "NVXSYS12.FON"},
+    // A grabber font line without a font for other code pages has nothing to write under 850: its key
+    // stays as it was, and the other lines are written.
+    {"a grabber font line without a second file under code page 850", "1:NVXG50.FON, 1:NVXG50I.FON", "1:NVXG50.FON",
+     "850", "386enh", "NVXG50.FON", "<missing>"},
+    {"the other grabber font lines under code page 850", "1:NVXG50.FON, 1:NVXG50I.FON", "1:NVXG50.FON", "850", "386enh",
+     "NVXG40.FON", "NVXG40I.FON"},
+};
+
+TEST_F(ApplyModesTest, FontSectionLines)
+{
+  const std::string demoInf = bytes(applytest::kDemoInf);
+  const std::string demoSystemIni = bytes(kSystemIni);
+  for (const FontLineCase& c : kFontLineCases) {
+    SCOPED_TRACE(c.what);
+    copyDemo();
+    std::string inf = demoInf;
+    const size_t at = inf.find(c.find);
+    ASSERT_NE(at, std::string::npos);
+    inf.replace(at, strlen(c.find), c.replace);
+    writeIni(applytest::kDemoInf, inf);
+    std::string systemIni = demoSystemIni;
+    systemIni.replace(systemIni.find("codepage=437"), 12, std::string("codepage=") + c.codePage);
+    writeIni(kSystemIni, systemIni);
+    writeIni(kWinIni, bytes(kWinIni));   // the demo's, copied again
+
+    m_target.resultCode = 0;
+    m_target.chosenRateIndex = 0;
+    EXPECT_EQ(APPLYENTRY(m_target, 6), 0);
+    EXPECT_EQ(m_target.resultCode, 0);
+    EXPECT_EQ(Profile(c.section, c.key), c.value);
+  }
+}
+
 // Font-resolution triples: quotes around them and blanks after the commas do not count.
 struct TripleCase {
   const char* a;
