@@ -65,12 +65,8 @@ void AMAINWINDOW::ONSYSCOMMAND(UINT command, LPARAM lParam)
 
 void AMAINWINDOW::ONCLOSE()
 {
-  if (!m_leaveRunAlone && RunWindowOpen()) {
-    // The run window notifies this window as it closes: the program ends on its result, once the run
-    // window is gone, instead of leaving it with an owner that no longer exists.
-    CLOSEVIDSEL(kCallerId);
-    return;
-  }
+  // A run still open is asked to close; its WM_CLOSE is handled before the end of the message loop, when
+  // this window is already gone, and its notices to this window's handle are dropped.
   if (!m_leaveRunAlone) CLOSEVIDSEL(kCallerId);
   LOCKVIDSELBUSY(kCallerId, 0);
   // The application's main window: its end ends the message loop.

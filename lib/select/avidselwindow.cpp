@@ -90,7 +90,8 @@ AVIDSELWINDOW::AVIDSELWINDOW(CWnd* ownerWindow, uint16_t resultMessage, uint16_t
       m_resultId(resultId),
       m_busyId(busyId),
       m_rateSelection(static_cast<uint16_t>(rateSelection)),
-      m_callerId(static_cast<uint16_t>(callerId))
+      m_callerId(static_cast<uint16_t>(callerId)),
+      m_ownerHwnd(AfxGetSafeHwnd(ownerWindow))
 {
   const int cx = GetSystemMetrics(SM_CXSCREEN);
   const int cy = GetSystemMetrics(SM_CYSCREEN);
@@ -101,9 +102,7 @@ AVIDSELWINDOW::AVIDSELWINDOW(CWnd* ownerWindow, uint16_t resultMessage, uint16_t
     const int16_t code = PARSECOMMANDLINE(commandLine);
     if (code != 0) {
       RESMESSAGEBOX(code, commandLine, nullptr, MB_ICONHAND);
-      if (m_ownerWindow != nullptr) {
-        ::PostMessage(m_ownerWindow->m_hWnd, m_resultMessage, m_resultId, ResultValue(code));
-      }
+      if (m_ownerHwnd != nullptr) ::PostMessage(m_ownerHwnd, m_resultMessage, m_resultId, ResultValue(code));
       return;
     }
   }
@@ -136,7 +135,7 @@ AVIDSELWINDOW::AVIDSELWINDOW(CWnd* ownerWindow, uint16_t resultMessage, uint16_t
 
   g_windowAlive = 1;
   InvalidateRect(nullptr, TRUE);
-  if (m_ownerWindow != nullptr) ::ShowWindow(m_ownerWindow->m_hWnd, SW_HIDE);
+  if (m_ownerHwnd != nullptr) ::ShowWindow(m_ownerHwnd, SW_HIDE);
   if (m_showMode == kShowMinimized) {
     ShowWindow(SW_MINIMIZE);
     return;
@@ -278,10 +277,10 @@ void AVIDSELWINDOW::ONCLOSE()
   }
 
   if (m_destroyCallback != nullptr) m_destroyCallback();
-  if (m_ownerWindow != nullptr) {
-    const HWND owner = m_ownerWindow->m_hWnd;
-    ::SendMessage(owner, m_resultMessage, m_resultId, ResultValue(kResultClosing));
-    ::PostMessage(owner, m_resultMessage, m_resultId, ResultValue(m_resultCode));
+  // By handle: the owner may belong to another task, or be gone already (its program closed first).
+  if (m_ownerHwnd != nullptr) {
+    ::SendMessage(m_ownerHwnd, m_resultMessage, m_resultId, ResultValue(kResultClosing));
+    ::PostMessage(m_ownerHwnd, m_resultMessage, m_resultId, ResultValue(m_resultCode));
   }
   ShowWindow(SW_HIDE);
   // The framework deletes this object once its window is gone.

@@ -145,5 +145,10 @@ public:
   COLORREF m_textColour = 0;               // nearest screen colour to RGB(64,128,255)
   CBrush* m_backgroundBrush = nullptr;     // solid brush of the background colour, owned by the window
 
+  // The owner window's handle, taken at construction. Every notification addresses the owner by it, with
+  // SendMessage and PostMessage: an owner of another task is reached in its own task, and an owner that is
+  // gone by then (its object deleted with it) is simply not told.
+  HWND m_ownerHwnd = nullptr;
+
   DECLARE_MESSAGE_MAP()
 };

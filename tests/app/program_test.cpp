@@ -340,10 +340,10 @@ TEST_F(ProgramTest, MinimizedRunStaysAnIconAndClosesWithTheProgram)
   EXPECT_TRUE(person.boxes().empty());
   EXPECT_EQ(g_currentWindow, nullptr);
   EXPECT_EQ(LOCKVIDSELBUSY(0, 0), 0);
-  // The run's closing notice and its result reached the program's window while it still existed.
-  ASSERT_GE(m_mainCommands.size(), 2u);
-  EXPECT_EQ(static_cast<int32_t>(m_mainCommands[m_mainCommands.size() - 2].value), -10);
-  EXPECT_EQ(static_cast<int32_t>(m_mainCommands.back().value), 0);
+  // The program's window went first; the run then closed itself (its window is destroyed, not only
+  // hidden), and its notices to the window that was gone reached nobody.
+  EXPECT_FALSE(plat::screen::FindWindow("Video Select").has_value()) << plat::screen::Describe();
+  for (const Command& c : m_mainCommands) EXPECT_NE(c.id, 159u) << static_cast<int32_t>(c.value);
 }
 
 TEST_F(ProgramTest, RefusedCommandLineIsShownByTheLibraryAndAgainByTheProgram)
