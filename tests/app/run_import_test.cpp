@@ -1,0 +1,78 @@
+// A program that imports a library from its own directory, as NVXMODE.EXE imports NVXMODED.DLL: started
+// from a drive with WinExec, it runs on the library file beside it, which the system then knows by its DOS
+// path, started once, and the same module for LoadLibrary; a library that refuses to start keeps the
+// program from starting.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <windows.h>
+
+#include "support/session_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using ReportFn = void (*)(char*, int);
+using MarkFn = void (*)(int);
+
+class ImportTest : public testsupport::SessionTest {
+protected:
+  void SetUp() override
+  {
+    SessionTest::SetUp();
+    makeDirectory("C:\\TOOLS");
+    fs::copy_file(NVX_IMPORTER_FILE, hostPath("C:\\TOOLS\\IMPORTER.EXE"));
+    fs::copy_file(NVX_IMPORTED_FILE, hostPath("C:\\TOOLS\\IMPORTED.DLL"));
+  }
+};
+
+TEST_F(ImportTest, ImportedLibraryIsKnownByItsDosPathAndStartedOnce)
+{
+  ASSERT_GE(WinExec("C:\\TOOLS\\IMPORTER.EXE", SW_SHOWNORMAL), 32u);
+  // The program runs when this task lets it, and ends at once.
+  Yield();
+  // The library was started once, before the program ran, and knows itself by the file of the drive.
+  EXPECT_EQ(readFile("C:\\RAN.TXT"), "1 C:\\TOOLS\\IMPORTED.DLL 0");
+
+  // Loading its file is loading the same library again, without a second start.
+  const HINSTANCE loaded = LoadLibrary("C:\\TOOLS\\IMPORTED.DLL");
+  ASSERT_GE(reinterpret_cast<uintptr_t>(loaded), 32u);
+  char name[256] = {};
+  GetModuleFileName(loaded, name, sizeof name);
+  EXPECT_STREQ(name, "C:\\TOOLS\\IMPORTED.DLL");
+  const auto report = reinterpret_cast<ReportFn>(GetProcAddress(loaded, "ImportedReport"));
+  ASSERT_NE(report, nullptr);
+  char text[300] = {};
+  report(text, sizeof text);
+  EXPECT_STREQ(text, "1 C:\\TOOLS\\IMPORTED.DLL 0");
+  FreeLibrary(loaded);
+}
+
+TEST_F(ImportTest, LibraryLoadedFirstIsTheOneTheProgramImports)
+{
+  const HINSTANCE loaded = LoadLibrary("C:\\TOOLS\\IMPORTED.DLL");
+  ASSERT_GE(reinterpret_cast<uintptr_t>(loaded), 32u);
+  const auto mark = reinterpret_cast<MarkFn>(GetProcAddress(loaded, "ImportedSetMark"));
+  ASSERT_NE(mark, nullptr);
+  mark(7);
+  ASSERT_GE(WinExec("C:\\TOOLS\\IMPORTER.EXE", SW_SHOWNORMAL), 32u);
+  Yield();
+  // The program ran on the copy that LoadLibrary started: its mark, and no second start.
+  EXPECT_EQ(readFile("C:\\RAN.TXT"), "1 C:\\TOOLS\\IMPORTED.DLL 7");
+  FreeLibrary(loaded);
+}
+
+TEST_F(ImportTest, LibraryThatRefusesToStartKeepsTheProgramFromStarting)
+{
+  writeFile("C:\\REFUSE.TXT", "");
+  EXPECT_EQ(WinExec("C:\\TOOLS\\IMPORTER.EXE", SW_SHOWNORMAL), 20u);
+  Yield();
+  EXPECT_FALSE(fileExists("C:\\RAN.TXT")) << "the program ran without its library";
+  // The refused library was not kept as a started one: loading it starts it again, and it refuses again.
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(LoadLibrary("C:\\TOOLS\\IMPORTED.DLL")), 20u);
+}
+
+}  // namespace
