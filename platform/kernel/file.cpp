@@ -19,6 +19,7 @@
 #include "dosserv.h"
 #include "session.h"
 #include "share.h"
+#include "task.h"
 #include "win16/kernel.h"
 
 namespace fs = std::filesystem;
@@ -41,6 +42,7 @@ struct OpenFileEntry {
   bool canRead = false;
   bool canWrite = false;
   char drive = 'C';
+  unsigned ownerTask = 0;   // the program task that opened it; 0 for the starting thread
   std::mutex mutex;   // one operation at a time on the handle's position
   ~OpenFileEntry()
   {
@@ -75,6 +77,7 @@ std::shared_ptr<OpenFileEntry> EntryOf(HFILE file)
 
 HFILE AddEntry(std::shared_ptr<OpenFileEntry> entry)
 {
+  entry->ownerTask = tasks::CurrentProgramTaskId();
   FileTable& table = Files();
   std::lock_guard lock(table.mutex);
   for (size_t i = kFirstHandle; i < kHandleCount; ++i) {
@@ -294,6 +297,21 @@ void CopyBounded(char* destination, size_t capacity, std::string_view text)
 uint64_t FileChangeCounter() { return g_changeCounter.load(); }
 
 void NoteFileChanged() { ++g_changeCounter; }
+
+void CloseTaskFiles(unsigned task)
+{
+  if (task == 0)
+    return;
+  std::array<std::shared_ptr<OpenFileEntry>, kHandleCount> closing;
+  {
+    FileTable& table = Files();
+    std::lock_guard lock(table.mutex);
+    for (size_t i = kFirstHandle; i < kHandleCount; ++i)
+      if (table.entries[i] && table.entries[i]->ownerTask == task)
+        closing[i] = std::move(table.entries[i]);
+  }
+  // The descriptors and share locks go when the last reference does, outside the table's lock.
+}
 
 bool IsReadOnly(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 

@@ -24,6 +24,10 @@ bool ReplaceFileAtomically(const ResolvedPath& path, std::string_view content);
 // Bumped by every write, truncation, creation, deletion, rename and replacement made through the platform,
 // so that caches of file contents can tell cheaply that something may have changed.
 uint64_t FileChangeCounter();
+
+// Closes the DOS handles a program task opened and left open; called when the task ends.
+void CloseTaskFiles(unsigned task);
+
 void NoteFileChanged();
 
 // DOS attributes: read-only is a host file without any write permission; hidden, system and archive live in

@@ -14,6 +14,7 @@
 
 #include "plat/memory.h"
 #include "session.h"
+#include "task.h"
 #include "win16/kernel.h"
 
 namespace plat {
@@ -29,6 +30,7 @@ struct Block {
   DWORD size = 0;
   UINT flags = 0;
   unsigned lockCount = 0;
+  unsigned ownerTask = 0;   // the program task that allocated it; 0 for the starting thread or GMEM_SHARE
 };
 
 struct GlobalTable {
@@ -78,6 +80,22 @@ unsigned GlobalBlockCount()
   return table.count;
 }
 
+void FreeTaskMemory(unsigned task)
+{
+  if (task == 0)
+    return;
+  std::vector<std::unique_ptr<Block>> freed;
+  GlobalTable& table = Table();
+  std::lock_guard lock(table.mutex);
+  for (auto& slot : table.slots) {
+    if (slot && slot->ownerTask == task) {
+      table.byAddress.erase(slot->data.get());
+      freed.push_back(std::move(slot));
+      --table.count;
+    }
+  }
+}
+
 void FreeAllGlobalMemory()
 {
   GlobalTable& table = Table();
@@ -107,6 +125,7 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD bytes)
     std::memset(block->data.get(), 0, std::max<DWORD>(bytes, 1));
   block->size = bytes;
   block->flags = flags;
+  block->ownerTask = (flags & GMEM_SHARE) ? 0 : tasks::CurrentProgramTaskId();
 
   GlobalTable& table = Table();
   std::lock_guard lock(table.mutex);

@@ -7,6 +7,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -16,7 +18,9 @@
 #include <thread>
 
 #include "../dos/dosbox.h"
+#include "file.h"
 #include "loader.h"
+#include "plat/memory.h"
 #include "plat/display.h"
 #include "session.h"
 #include "win16/kernel.h"
@@ -32,6 +36,7 @@ struct TaskRecord {
   std::string programDir;      // DOS directory of the program ("C:\NVX"); empty for the starting thread
   bool program = false;        // started with WinExec
   bool finished = false;
+  bool waiting = false;        // SetWaiting: waits for others, would not run on its own
   std::thread thread;
 };
 
@@ -52,6 +57,10 @@ Scheduler& Sched()
 }
 
 thread_local unsigned t_task = 0;
+thread_local bool t_program = false;
+
+std::atomic<void (*)()> g_resumeHook = nullptr;
+std::atomic<void (*)(unsigned)> g_taskEndHook = nullptr;
 
 TaskRecord* Find(Scheduler& s, unsigned id)
 {
@@ -66,7 +75,7 @@ unsigned Self(Scheduler& s)
 {
   if (t_task == 0) {
     t_task = s.nextId++;
-    s.tasks.push_back(TaskRecord{t_task, {}, false, false, {}});
+    s.tasks.push_back(TaskRecord{t_task, {}, false, false, false, {}});
     if (s.holder == 0)
       s.holder = t_task;
   }
@@ -103,6 +112,7 @@ void RunProgram(unsigned id, WinMainFn winMain, HINSTANCE instance, HINSTANCE pr
 {
   Scheduler& s = Sched();
   t_task = id;
+  t_program = true;
   try {
     {
       std::unique_lock lock(s.mutex);
@@ -116,6 +126,16 @@ void RunProgram(unsigned id, WinMainFn winMain, HINSTANCE instance, HINSTANCE pr
   } catch (...) {
     // The task's input ran out (a played-back script ended) or it failed: the task ends here.
   }
+  // What the task leaves behind is released while it still holds the baton: its windows, then its open
+  // files and its memory.
+  try {
+    if (auto hook = g_taskEndHook.load())
+      hook(id);
+  } catch (...) {
+    std::fprintf(stderr, "nvx: the windows of an ending task could not all be destroyed\n");
+  }
+  plat::CloseTaskFiles(id);
+  plat::FreeTaskMemory(id);
   std::lock_guard lock(s.mutex);
   if (TaskRecord* t = Find(s, id))
     t->finished = true;
@@ -136,6 +156,12 @@ std::size_t RunningProgramCount()
 
 bool WaitForPrograms(std::size_t maxYields)
 {
+  // The caller waits for the programs: it does not keep the session from being idle.
+  const bool wasWaiting = SetWaiting(true);
+  struct Restore {
+    bool was;
+    ~Restore() { SetWaiting(was); }
+  } restore{wasWaiting};
   for (std::size_t i = 0; i < maxYields; ++i) {
     if (RunningProgramCount() == 0)
       break;
@@ -182,6 +208,53 @@ bool InProgramTask()
   return t && t->program;
 }
 
+unsigned CurrentTaskId()
+{
+  if (t_task != 0)
+    return t_task;
+  Scheduler& s = Sched();
+  std::lock_guard lock(s.mutex);
+  return Self(s);
+}
+
+unsigned CurrentProgramTaskId() { return t_program ? t_task : 0; }
+
+bool TaskAlive(unsigned id)
+{
+  Scheduler& s = Sched();
+  std::lock_guard lock(s.mutex);
+  const TaskRecord* t = Find(s, id);
+  return t && !t->finished;
+}
+
+bool SetWaiting(bool waiting)
+{
+  Scheduler& s = Sched();
+  std::lock_guard lock(s.mutex);
+  TaskRecord* t = Find(s, Self(s));
+  if (!t)
+    return false;
+  const bool was = t->waiting;
+  t->waiting = waiting;
+  return was;
+}
+
+bool AllWaiting()
+{
+  Scheduler& s = Sched();
+  std::lock_guard lock(s.mutex);
+  auto waiting = [&](unsigned id) {
+    const TaskRecord* t = Find(s, id);
+    return !t || t->finished || t->waiting;
+  };
+  if (s.holder != 0 && !waiting(s.holder))
+    return false;
+  return std::ranges::all_of(s.ready, waiting);
+}
+
+void SetResumeHook(void (*hook)()) { g_resumeHook = hook; }
+void SetTaskEndHook(void (*hook)(unsigned id)) { g_taskEndHook = hook; }
+
 }  // namespace plat::tasks
 
 // Yield (KERNEL): lets every other ready task run once before the caller goes on.
@@ -196,6 +269,9 @@ void Yield()
   s.ready.push_back(self);
   PassBaton(s);
   WaitForBaton(s, lock, self);
+  lock.unlock();
+  if (auto hook = g_resumeHook.load())
+    hook();
 }
 
 // WinExec (KERNEL): starts a program of ours as a new task and returns at once with its instance handle
@@ -249,7 +325,7 @@ UINT WinExec(LPCSTR cmdLine, UINT cmdShow)
   Self(s);
   const unsigned id = s.nextId++;
   try {
-    TaskRecord& record = s.tasks.emplace_back(TaskRecord{id, dir, true, false, {}});
+    TaskRecord& record = s.tasks.emplace_back(TaskRecord{id, dir, true, false, false, {}});
     record.thread = std::thread(RunProgram, id, winMain, instance, previous, tail, static_cast<int>(cmdShow));
   } catch (...) {
     std::erase_if(s.tasks, [&](const TaskRecord& t) { return t.id == id; });

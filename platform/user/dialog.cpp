@@ -675,6 +675,10 @@ void EndDialog(HWND dialog, int result)
   if (d->modal) {
     if (w->owner && (w->owner->style & WS_DISABLED)) EnableWindow(H(w->owner), TRUE);
     ShowWindow(dialog, SW_HIDE);
+    // The modal loop looks at the end after each message; when the end came by a message another task
+    // sent, the loop is still waiting in GetMessage, and this WM_NULL wakes it. (A WM_NULL still queued
+    // when the dialog is destroyed is dropped with it.)
+    PostMsg(w, WM_NULL, 0, 0);
   } else {
     ShowWindow(dialog, SW_HIDE);
   }

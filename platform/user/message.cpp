@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "../kernel/task.h"
 #include "plat/display.h"
 #include "plat/input.h"
 #include "plat/session.h"
@@ -223,19 +224,46 @@ Window* FindPaint(Window* w, Task* task, Window* filter)
   return nullptr;
 }
 
+// The next time a timer comes due: of the task, or of any task when `task` is null.
 std::optional<uint32_t> NextTimerDue(Task* task)
 {
   std::optional<uint32_t> due;
   for (auto& t : S().timers)
-    if (t.task == task && (!due || static_cast<int32_t>(t.due - *due) < 0)) due = t.due;
+    if ((!task || t.task == task) && (!due || static_cast<int32_t>(t.due - *due) < 0)) due = t.due;
   return due;
+}
+
+// True when some task has something to do: input waiting, a posted or sent message, WM_QUIT, a window to
+// paint or a timer come due. The session is idle, and a virtual clock may jump ahead, only when none has.
+bool AnyTaskHasWork()
+{
+  auto& s = S();
+  if (!s.systemQueue.empty()) return true;
+  for (auto& t : s.tasks) {
+    if (!t->posted.empty() || !t->incoming.empty() || t->quit) return true;
+    if (t->awaiting && t->awaiting->replied) return true;
+    if (FindPaint(s.desktop, t.get(), nullptr)) return true;
+  }
+  const uint32_t now = Now();
+  for (auto& t : s.timers)
+    if (static_cast<int32_t>(now - t.due) >= 0) return true;
+  return false;
+}
+
+// Input for a window of another task goes to that task's queue; true when `m` was handed on so.
+bool HandOnToOwner(const MSG& m, Task* self)
+{
+  Window* w = W(m.hwnd);
+  if (!w || !w->task || w->task == self) return false;
+  w->task->posted.push_back(m);
+  return true;
 }
 
 // One look at the queue: posted messages, then input, then WM_QUIT, then WM_PAINT, then WM_TIMER.
 bool Look(MSG& out, Window* filter, UINT lo, UINT hi, bool remove)
 {
   auto& s = S();
-  Task* task = s.current;
+  Task* task = CurrentTask();
   for (auto it = task->posted.begin(); it != task->posted.end(); ++it) {
     if (it->hwnd && !W(it->hwnd)) continue;
     if (!Matches(*it, filter, lo, hi)) continue;
@@ -248,6 +276,7 @@ bool Look(MSG& out, Window* filter, UINT lo, UINT hi, bool remove)
   while (!s.systemQueue.empty()) {
     MSG m{};
     if (!ConvertInput(m)) continue;
+    if (HandOnToOwner(m, task)) continue;
     if (!Matches(m, filter, lo, hi) || !remove) {
       // Input that the filter does not take waits at the head of the posted queue in its order.
       task->posted.push_front(m);
@@ -297,16 +326,20 @@ plat::SourceResult AskSources(uint32_t maxWaitMs)
   return waiting ? plat::SourceResult::Waiting : plat::SourceResult::Done;
 }
 
-// Waits until the queue may hold something: input from a source, a timer coming due, a clock step.
+// Waits until the queue may hold something: input from a source, a timer coming due, a clock step. The
+// input ends (InputExhausted) only when no task of the session has anything left to do or to wait for.
 void WaitForSomething()
 {
   auto& s = S();
-  Task* task = s.current;
+  Task* task = CurrentTask();
   if (!s.systemQueue.empty() || !task->posted.empty()) return;
-  // A task waiting for messages lets the other tasks run first; they may post to it.
+  const WaitingMark mark;
+  // A task waiting for messages lets the other tasks run first; they may post or send to it.
   ::Yield();
   if (!s.systemQueue.empty() || !task->posted.empty()) return;
-  const auto due = NextTimerDue(task);
+  // Another task with work, or one that is busy, gets the baton at the next turn.
+  if (AnyTaskHasWork() || !plat::tasks::AllWaiting()) return;
+  const auto due = NextTimerDue(nullptr);
   uint32_t wait = 100;
   if (due) {
     const int32_t left = static_cast<int32_t>(*due - Now());
@@ -357,8 +390,10 @@ struct DisplaySourceInstaller {
 LRESULT SendMsg(Window* w, UINT message, WPARAM wParam, LPARAM lParam)
 {
   if (!w || !w->proc) return 0;
+  Task* task = CurrentTask();
+  // A window of another task runs its procedure in that task; the caller waits for the answer.
+  if (w->task && w->task != task) return SendToOtherTask(w, message, wParam, lParam);
   Spy(w, message, wParam, lParam, false);
-  Task* task = S().current;
   ++task->sendDepth;
   struct Leave {
     Task* t;
@@ -369,7 +404,7 @@ LRESULT SendMsg(Window* w, UINT message, WPARAM wParam, LPARAM lParam)
 
 void PostMsg(Window* w, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  Task* task = w ? w->task : S().current;
+  Task* task = w && w->task ? w->task : CurrentTask();
   task->posted.push_back(Make(w, message, wParam, lParam));
 }
 
@@ -461,14 +496,17 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   return TRUE;
 }
 
+// PostAppMessage (USER): a message without window to a task's queue (GetWindowTask, GetCurrentTask).
 BOOL PostAppMessage(HTASK task, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  (void)task;
-  PostMsg(nullptr, message, wParam, lParam);
+  Task* target = FindTask(static_cast<unsigned>(reinterpret_cast<uintptr_t>(task)));
+  if (!target) return FALSE;
+  target->posted.push_back(Make(nullptr, message, wParam, lParam));
   return TRUE;
 }
 
-// SendMessage (USER): the window procedure runs at once and its answer comes back.
+// SendMessage (USER): the window procedure runs at once and its answer comes back; a window of another task
+// runs it in that task.
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
   Window* w = W(hwnd);
@@ -476,8 +514,6 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   return SendMsg(w, message, wParam, lParam);
 }
 
-BOOL InSendMessage() { return FALSE; }
-BOOL ReplyMessage(LRESULT) { return FALSE; }
 
 // PeekMessage (USER): FALSE at once when nothing matches; input sources are asked without waiting.
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove)
@@ -496,8 +532,9 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     return TRUE;
   }
   // Nothing to do: the task yields, and an idle session's virtual clock moves on.
+  const WaitingMark mark;
   ::Yield();
-  plat::AdvanceVirtualClockWhenIdle(NextTimerDue(task));
+  if (!AnyTaskHasWork() && plat::tasks::AllWaiting()) plat::AdvanceVirtualClockWhenIdle(NextTimerDue(nullptr));
   return FALSE;
 }
 
@@ -541,7 +578,7 @@ BOOL TranslateMessage(const MSG* msg)
   MSG m = *msg;
   m.message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
   m.wParam = static_cast<WPARAM>(ch);
-  w->task->posted.push_front(m);
+  (w->task ? w->task : CurrentTask())->posted.push_front(m);
   return TRUE;
 }
 
@@ -610,7 +647,7 @@ UINT SetTimer(HWND hwnd, UINT idEvent, UINT elapse, TIMERPROC timerFunc)
   t.elapse = std::max<UINT>(elapse, 1);
   t.proc = timerFunc;
   t.due = Now() + t.elapse;
-  t.task = s.current;
+  t.task = CurrentTask();
   s.timers.push_back(t);
   return idEvent ? idEvent : 1;
 }

@@ -1,6 +1,7 @@
 // USER's per-session state, handle tables and the rectangle arithmetic the window manager uses.
 #include <memory>
 
+#include "../kernel/task.h"
 #include "plat/input.h"
 #include "plat/session.h"
 #include "user_internal.h"
@@ -34,9 +35,6 @@ void Create()
   g_state = std::make_unique<State>();
   g_owner = plat::CurrentSession();
   g_ownerDrive = DriveOf(g_owner);
-  auto task = std::make_unique<Task>();
-  g_state->current = task.get();
-  g_state->tasks.push_back(std::move(task));
   RegisterSystemClasses();
   // The desktop: the parent of every top-level window, covering the screen.
   auto desktop = std::make_unique<Window>();
@@ -51,7 +49,7 @@ void Create()
   }
   desktop->rect = MakeRect(0, 0, w, h);
   desktop->created = true;
-  desktop->task = g_state->current;
+  desktop->task = nullptr;   // the desktop belongs to no task: every task may send to it directly
   g_state->desktop = desktop.get();
   g_state->windows.emplace(desktop->handle, std::move(desktop));
 }
@@ -85,7 +83,22 @@ Window* W(HWND hwnd)
   return it->second.get();
 }
 
-Task* CurrentTask() { return S().current; }
+Task* FindTask(unsigned kernelId)
+{
+  for (auto& t : S().tasks)
+    if (t->kernelId == kernelId) return t.get();
+  return nullptr;
+}
+
+Task* CurrentTask()
+{
+  const unsigned id = plat::tasks::CurrentTaskId();
+  if (Task* t = FindTask(id)) return t;
+  auto task = std::make_unique<Task>();
+  task->kernelId = id;
+  S().tasks.push_back(std::move(task));
+  return S().tasks.back().get();
+}
 
 uint32_t Now() { return plat::CurrentSession() ? plat::SessionMilliseconds() : 0; }
 

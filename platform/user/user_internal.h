@@ -110,8 +110,25 @@ struct Window {
 
 // ---- Tasks and queues ---------------------------------------------------------------------------------------
 
+// A message one task sent to a window of another: it waits in the receiving task's `incoming` until that
+// task next gets the baton, which runs the window procedure and records the answer. It lives on the
+// sender's stack while the sender waits.
+struct SentMessage {
+  HWND hwnd = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  LRESULT result = 0;
+  bool replied = false;              // the answer is in `result` (ReplyMessage may give it early)
+};
+
+// A task as USER sees it: the KERNEL's task of the same number, with its message queue.
 struct Task {
+  unsigned kernelId = 0;             // the KERNEL's task number
   std::deque<MSG> posted;            // posted messages, first in first out
+  std::deque<SentMessage*> incoming; // messages other tasks sent, waiting to be handled, in order
+  std::vector<SentMessage*> handling;// the sent messages being handled now, innermost last; null once replied
+  SentMessage* awaiting = nullptr;   // the message this task sent to another and waits to see answered
   bool quit = false;
   int quitCode = 0;
   MSG last{};                        // the last message retrieved: GetMessageTime, GetMessagePos
@@ -166,8 +183,7 @@ struct State {
   std::vector<std::shared_ptr<WndClass>> classes;
   Window* desktop = nullptr;
 
-  std::deque<std::unique_ptr<Task>> tasks;
-  Task* current = nullptr;
+  std::deque<std::unique_ptr<Task>> tasks;   // the tasks that used USER in this session
 
   Window* active = nullptr;
   Window* focus = nullptr;
@@ -205,7 +221,8 @@ bool HaveState();
 
 Window* W(HWND hwnd);                    // null for null, stale or foreign handles
 inline HWND H(const Window* w) { return w ? reinterpret_cast<HWND>(static_cast<uintptr_t>(w->handle)) : nullptr; }
-Task* CurrentTask();
+Task* CurrentTask();                     // the calling task's queue, made on first use
+Task* FindTask(unsigned kernelId);       // null when that task never used USER or has ended
 uint32_t Now();                          // the session clock in ms
 
 // ---- Helpers shared by the files of USER ----------------------------------------------------------------------
@@ -234,6 +251,16 @@ void PaintDesktop(const RECT& screen);
 // Messages.
 LRESULT SendMsg(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
 void PostMsg(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
+// SendMsg to a window of another task: the procedure runs in that task while the caller yields.
+LRESULT SendToOtherTask(Window* w, UINT message, WPARAM wParam, LPARAM lParam);
+// Marks the calling task as waiting (see plat::tasks::SetWaiting) for as long as it lives.
+struct WaitingMark {
+  WaitingMark(bool waiting = true);
+  ~WaitingMark();
+  WaitingMark(const WaitingMark&) = delete;
+  WaitingMark& operator=(const WaitingMark&) = delete;
+  bool previous;
+};
 void NotifyParent(Window* control, WORD code);     // WM_COMMAND with the Win16 layout
 // Runs the modal loop until `done` holds; each message is first offered to `filter` (IsDialogMessage).
 void ModalLoop(const std::function<bool()>& done, const std::function<bool(MSG&)>& filter);

@@ -289,7 +289,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   if (style & DS_MODALFRAME && cls->name == "#32770") w->exStyle |= WS_EX_DLGMODALFRAME;
   w->text = windowName ? windowName : "";
   w->instance = instance;
-  w->task = s.current;
+  w->task = CurrentTask();
   w->extra.assign(static_cast<size_t>(cls->wndExtra), 0);
   w->icon = cls->icon;
 
@@ -967,10 +967,7 @@ HTASK GetWindowTask(HWND hwnd)
 {
   Window* w = W(hwnd);
   if (!w) return nullptr;
-  auto& tasks = S().tasks;
-  for (size_t i = 0; i < tasks.size(); ++i)
-    if (tasks[i].get() == w->task) return reinterpret_cast<HTASK>(i + 1);
-  return nullptr;
+  return w->task ? reinterpret_cast<HTASK>(static_cast<uintptr_t>(w->task->kernelId)) : nullptr;
 }
 
 // CallWindowProc (USER): also takes the 32-bit values GetWindowLong(GWL_WNDPROC) hands out.

@@ -13,4 +13,7 @@ bool TakeAllocationFault();
 // Number of global memory blocks currently allocated (for leak checks in tests).
 unsigned GlobalBlockCount();
 
+// Frees the blocks a program task allocated without GMEM_SHARE; called when the task ends.
+void FreeTaskMemory(unsigned task);
+
 }  // namespace plat

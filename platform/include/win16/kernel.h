@@ -81,6 +81,8 @@ BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
 inline constexpr UINT GMEM_FIXED = 0x0000;
 inline constexpr UINT GMEM_MOVEABLE = 0x0002;
 inline constexpr UINT GMEM_ZEROINIT = 0x0040;
+inline constexpr UINT GMEM_SHARE = 0x2000;      // not freed when the allocating task ends
+inline constexpr UINT GMEM_DDESHARE = 0x2000;
 inline constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
