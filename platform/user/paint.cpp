@@ -87,12 +87,11 @@ HBRUSH BackgroundBrush(HBRUSH classBrush)
 HFONT SystemFont(bool bold)
 {
   if (!bold) return reinterpret_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-  static HFONT font = nullptr;
-  static const void* session = nullptr;
-  if (!font || session != &S()) {
+  // Made once per session and kept in its USER state: a handle kept from an earlier session could name
+  // another font of the session that follows.
+  HFONT& font = S().boldSystemFont;
+  if (!font)
     font = CreateFont(-13, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS, "System");
-    session = &S();
-  }
   return font;
 }
 

@@ -211,8 +211,9 @@ struct State {
   int cursorShow = 0;
   std::vector<UINT> beeps;
 
-  // Brushes of the system colours, made on first use.
+  // Brushes of the system colours and the bold system font of captions, made on first use.
   HBRUSH sysBrush[21] = {};
+  HFONT boldSystemFont = nullptr;
 };
 
 // The USER state of the current session; created on first use, dropped when the session changes or ends.
