@@ -107,6 +107,9 @@ public:
         m_notices.push_back(Notice{wParam, static_cast<int32_t>(lParam), posted});
       }
       if (message == WM_SIZE && wParam == SIZE_MINIMIZED && Caption(hwnd) == kRunCaption) ++m_minimized;
+      // The program closes its window itself (WM_CLOSE) when it ends; a task that is ended from outside
+      // loses its windows without it.
+      if (message == WM_CLOSE && Caption(hwnd) == kMainCaption) m_programClosed = true;
     });
   }
   ~Witness()
@@ -120,6 +123,7 @@ public:
   const std::vector<Box>& boxes() const { return m_boxes; }
   const std::vector<Notice>& notices() const { return m_notices; }
   int minimized() const { return m_minimized; }
+  bool programClosed() const { return m_programClosed; }
 
 private:
   void look()
@@ -140,6 +144,7 @@ private:
   std::vector<Box> m_boxes;
   std::vector<Notice> m_notices;
   int m_minimized = 0;
+  bool m_programClosed = false;
 };
 
 class WholeRunTest : public testsupport::SessionTest {
@@ -179,7 +184,7 @@ protected:
     } catch (const plat::PlaybackError& e) {
       ADD_FAILURE() << e.what();
     }
-    // The program ended by itself: it destroys its window "Set Video Mode" last.
+    // The program has ended: its window "Set Video Mode" is gone.
     EXPECT_FALSE(plat::screen::FindWindow(kMainCaption).has_value())
         << "the program still waits for input\n" << plat::screen::Describe();
   }
@@ -377,6 +382,7 @@ TEST_P(SelectionRun, EndsAsThePersonChose)
   ASSERT_NO_FATAL_FAILURE(runProgram(run.commandLine));
 
   EXPECT_TRUE(play.Finished()) << play.LastStep();
+  EXPECT_TRUE(witness.programClosed()) << "the program did not end by itself";
   EXPECT_EQ(witness.boxes(), run.boxes) << Describe(witness.boxes());
   EXPECT_EQ(witness.notices(), run.notices) << Describe(witness.notices());
   EXPECT_EQ(witness.minimized(), run.minimized);
@@ -427,6 +433,7 @@ TEST_F(WholeRunTest, ProgramRunsOnTheLibraryFileOfItsDrive)
   ASSERT_NO_FATAL_FAILURE(runProgram(""));
 
   EXPECT_TRUE(play.Finished()) << play.LastStep();
+  EXPECT_TRUE(witness.programClosed());
   EXPECT_EQ(fileName, kLibraryFile);
   EXPECT_EQ(setupGotTheLock, 0) << "SETUP must not get the lock while the program holds it";
   EXPECT_EQ(witness.notices(), (std::vector<Notice>{Sent(159, -10), Posted(159, 0)})) << Describe(witness.notices());
@@ -443,6 +450,7 @@ TEST_F(WholeRunTest, LibraryMessageWithoutCaptionNamesTheLibraryFile)
   play.Script("key ENTER\nkey ENTER\n");
   ASSERT_NO_FATAL_FAILURE(runProgram("/x", "C:\\UTIL\\NVXMODE.EXE"));
   EXPECT_TRUE(play.Finished()) << play.LastStep();
+  EXPECT_TRUE(witness.programClosed());
   ASSERT_EQ(witness.boxes().size(), 2u) << Describe(witness.boxes());
   EXPECT_EQ(witness.boxes()[0], (Box{"C:\\UTIL\\NVXMODED.DLL", "Illegal command line: {/x}"}));
   EXPECT_EQ(witness.boxes()[1], (Box{"C:\\UTIL\\NVXMODED.DLL", "Illegal command line: {}"}));
