@@ -37,7 +37,8 @@ struct LoadedLibrary {
   HINSTANCE module = nullptr;
   void* host = nullptr;     // dlopen handle
   fs::path file;            // canonical host file
-  int uses = 0;             // LoadLibrary calls not yet matched by FreeLibrary
+  int uses = 0;             // LoadLibrary calls (and importing modules) not yet matched by FreeLibrary
+  std::vector<HINSTANCE> imports;   // libraries of a drive this module imports: it holds one use of each
 };
 
 struct Loader {
@@ -74,23 +75,58 @@ std::optional<ModuleFile> Existing(const std::string& dos, UINT& error)
   return ModuleFile{resolved->host, resolved->dos};
 }
 
+// An export of the module itself. dlsym with a module's handle also searches the libraries it imports,
+// whose exports (their LibMain included) are not the module's.
+void* OwnExport(void* host, const char* name)
+{
+  void* address = dlsym(host, name);
+  if (!address)
+    return nullptr;
+  link_map* module = nullptr;
+  link_map* holder = nullptr;
+  Dl_info info{};
+  if (dlinfo(host, RTLD_DI_LINKMAP, &module) != 0 ||
+      dladdr1(address, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0 || holder != module)
+    return nullptr;
+  return address;
+}
+
 // Runs a library's LibMain when it exports one; false when it refuses to start.
 bool StartLibrary(HINSTANCE module, void* host)
 {
   using LibMainFn = int (*)(HINSTANCE, WORD, WORD, LPSTR);
-  auto libMain = reinterpret_cast<LibMainFn>(dlsym(host, "LibMain"));
+  auto libMain = reinterpret_cast<LibMainFn>(OwnExport(host, "LibMain"));
   if (!libMain)
     return true;
   char empty[1] = {'\0'};
   return libMain(module, 0, 0, empty) != 0;
 }
 
-// Takes a library that failed to start out of the loader and the module table again.
+void Release(Loader& loader, HINSTANCE module);
+
+// Takes a module out of the loader and the module table, and lets go of the libraries it imports.
 void Unload(Loader& loader, HINSTANCE module, void* host)
 {
-  std::erase_if(loader.libraries, [&](const LoadedLibrary& l) { return l.module == module; });
+  std::vector<HINSTANCE> imports;
+  if (auto it = std::ranges::find_if(loader.libraries, [&](const LoadedLibrary& l) { return l.module == module; });
+      it != loader.libraries.end()) {
+    imports = std::move(it->imports);
+    loader.libraries.erase(it);
+  }
   ForgetModule(module);
   dlclose(host);
+  for (HINSTANCE imported : imports)
+    Release(loader, imported);
+}
+
+// Ends one use of a module; the last one unloads it, so a library no program imports any more starts
+// afresh (its LibMain again) when it is loaded next.
+void Release(Loader& loader, HINSTANCE module)
+{
+  auto it = std::ranges::find_if(loader.libraries, [&](const LoadedLibrary& l) { return l.module == module; });
+  if (it == loader.libraries.end() || --it->uses > 0)
+    return;
+  Unload(loader, module, it->host);
 }
 
 // The names of the libraries a loaded module needs (its DT_NEEDED entries), as its file writes them.
@@ -133,11 +169,12 @@ void* LoadedDependency(const std::string& name, const fs::path& moduleDirectory)
   return dlopen(file.c_str(), RTLD_LAZY | RTLD_NOLOAD);
 }
 
-bool RegisterDriveDependencies(Loader& loader, void* host);
+bool RegisterDriveImports(Loader& loader, HINSTANCE module, void* host);
 
 // Enters one implicitly loaded library of a drive (its handle holds a reference of its own) and starts it;
-// a library already known only counts one more use. False when its LibMain refuses to start.
-bool RegisterDriveLibrary(Loader& loader, void* library)
+// a library already known only counts one more use. Either way it joins `imports`. False when its LibMain
+// refuses to start.
+bool RegisterDriveLibrary(Loader& loader, void* library, std::vector<HINSTANCE>& imports)
 {
   link_map* map = nullptr;
   if (dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_ld || !map->l_name || !map->l_name[0]) {
@@ -155,6 +192,7 @@ bool RegisterDriveLibrary(Loader& loader, void* library)
   for (LoadedLibrary& known : loader.libraries) {
     if (known.file == canonical) {
       ++known.uses;
+      imports.push_back(known.module);
       dlclose(library);
       return true;
     }
@@ -165,18 +203,19 @@ bool RegisterDriveLibrary(Loader& loader, void* library)
     return true;
   }
   SetModuleDosPath(module, *dos);
-  loader.libraries.push_back(LoadedLibrary{module, library, canonical, 1});
+  loader.libraries.push_back(LoadedLibrary{module, library, canonical, 1, {}});
   // Its own imports start first, as a library's dependencies are ready before its LibMain runs.
-  if (!RegisterDriveDependencies(loader, library) || !StartLibrary(module, library)) {
+  if (!RegisterDriveImports(loader, module, library) || !StartLibrary(module, library)) {
     Unload(loader, module, library);
     return false;
   }
+  imports.push_back(module);
   return true;
 }
 
-// Registers the libraries of the session's drives that a newly mapped module imports. False when one of
-// them refuses to start.
-bool RegisterDriveDependencies(Loader& loader, void* host)
+// Registers the libraries of the session's drives that a newly mapped module imports, into `imports`.
+// False when one of them refuses to start.
+bool RegisterDriveDependencies(Loader& loader, void* host, std::vector<HINSTANCE>& imports)
 {
   link_map* map = nullptr;
   if (dlinfo(host, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
@@ -184,9 +223,26 @@ bool RegisterDriveDependencies(Loader& loader, void* host)
   const fs::path directory = fs::path(map->l_name).parent_path();
   for (const std::string& name : NeededNames(*map)) {
     void* library = LoadedDependency(name, directory);
-    if (library && !RegisterDriveLibrary(loader, library))
+    if (library && !RegisterDriveLibrary(loader, library, imports))
       return false;
   }
+  return true;
+}
+
+// The same for a module entered in the loader: it keeps the uses it took. On a refusal the uses taken
+// so far are given back, and the module itself is left to its caller.
+bool RegisterDriveImports(Loader& loader, HINSTANCE module, void* host)
+{
+  std::vector<HINSTANCE> imports;
+  const bool started = RegisterDriveDependencies(loader, host, imports);
+  if (!started) {
+    for (HINSTANCE imported : imports)
+      Release(loader, imported);
+    return false;
+  }
+  if (auto it = std::ranges::find_if(loader.libraries, [&](const LoadedLibrary& l) { return l.module == module; });
+      it != loader.libraries.end())
+    it->imports = std::move(imports);
   return true;
 }
 
@@ -285,8 +341,8 @@ HINSTANCE LoadModuleOnce(const ModuleFile& file, void*& hostHandle, UINT& error,
   const HINSTANCE module = MapModuleFile(file, hostHandle, error);
   if (!module)
     return nullptr;
-  loader.libraries.push_back(LoadedLibrary{module, hostHandle, canonical, 1});
-  if (!RegisterDriveDependencies(loader, hostHandle)) {
+  loader.libraries.push_back(LoadedLibrary{module, hostHandle, canonical, 1, {}});
+  if (!RegisterDriveImports(loader, module, hostHandle)) {
     // An imported library refused to start: the module cannot run without it.
     Unload(loader, module, hostHandle);
     hostHandle = nullptr;
@@ -333,17 +389,12 @@ void FreeLibrary(HINSTANCE module)
 {
   plat::Loader& loader = TheLoader();
   std::lock_guard lock(loader.mutex);
-  auto it = std::ranges::find_if(loader.libraries, [&](const plat::LoadedLibrary& l) { return l.module == module; });
-  if (it == loader.libraries.end() || --it->uses > 0)
-    return;
-  void* host = it->host;
-  loader.libraries.erase(it);
-  plat::ForgetModule(module);
-  dlclose(host);
+  plat::Release(loader, module);
 }
 
 // GetProcAddress (KERNEL): an exported function of a loaded library or program, by name; null when the
-// module or the name is unknown. Ordinals are not supported.
+// module or the name is unknown (a library's export is not one of the modules that import it). Ordinals
+// are not supported.
 FARPROC GetProcAddress(HINSTANCE module, LPCSTR procName)
 {
   if (!procName || IS_INTRESOURCE(procName))
@@ -352,7 +403,7 @@ FARPROC GetProcAddress(HINSTANCE module, LPCSTR procName)
   std::lock_guard lock(loader.mutex);
   for (const plat::LoadedLibrary& library : loader.libraries) {
     if (library.module == module)
-      return reinterpret_cast<FARPROC>(dlsym(library.host, procName));
+      return reinterpret_cast<FARPROC>(plat::OwnExport(library.host, procName));
   }
   return nullptr;
 }

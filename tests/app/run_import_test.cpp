@@ -75,4 +75,52 @@ TEST_F(ImportTest, LibraryThatRefusesToStartKeepsTheProgramFromStarting)
   EXPECT_EQ(reinterpret_cast<uintptr_t>(LoadLibrary("C:\\TOOLS\\IMPORTED.DLL")), 20u);
 }
 
+TEST_F(ImportTest, LibraryStaysWhileAnotherUserHoldsItAndGoesWithItsLastUser)
+{
+  // Control Panel holds the library; a module that imports it comes and goes.
+  const HINSTANCE held = LoadLibrary("C:\\TOOLS\\IMPORTED.DLL");
+  ASSERT_GE(reinterpret_cast<uintptr_t>(held), 32u);
+  const auto mark = reinterpret_cast<MarkFn>(GetProcAddress(held, "ImportedSetMark"));
+  ASSERT_NE(mark, nullptr);
+  mark(7);
+  const HINSTANCE importer = LoadLibrary("C:\\TOOLS\\IMPORTER.EXE");
+  ASSERT_GE(reinterpret_cast<uintptr_t>(importer), 32u);
+  FreeLibrary(importer);
+
+  // Still the same library, started once, with its mark.
+  const auto report = reinterpret_cast<ReportFn>(GetProcAddress(held, "ImportedReport"));
+  ASSERT_NE(report, nullptr);
+  char text[300] = {};
+  report(text, sizeof text);
+  EXPECT_STREQ(text, "1 C:\\TOOLS\\IMPORTED.DLL 7");
+
+  // Its last user lets go: the library is gone, and the next load starts it afresh.
+  FreeLibrary(held);
+  char name[256] = {};
+  EXPECT_EQ(GetModuleFileName(held, name, sizeof name), 0) << name;
+  const HINSTANCE again = LoadLibrary("C:\\TOOLS\\IMPORTED.DLL");
+  ASSERT_GE(reinterpret_cast<uintptr_t>(again), 32u);
+  const auto reportAgain = reinterpret_cast<ReportFn>(GetProcAddress(again, "ImportedReport"));
+  ASSERT_NE(reportAgain, nullptr);
+  reportAgain(text, sizeof text);
+  EXPECT_STRNE(text, "1 C:\\TOOLS\\IMPORTED.DLL 7") << "the library was not started again";
+  FreeLibrary(again);
+}
+
+TEST_F(ImportTest, ImportsGoWithTheModuleThatImportsThem)
+{
+  const HINSTANCE importer = LoadLibrary("C:\\TOOLS\\IMPORTER.EXE");
+  ASSERT_GE(reinterpret_cast<uintptr_t>(importer), 32u);
+  // The import is the library of that file, known by its DOS path while its importer is loaded.
+  const HINSTANCE imported = LoadLibrary("C:\\TOOLS\\IMPORTED.DLL");
+  ASSERT_GE(reinterpret_cast<uintptr_t>(imported), 32u);
+  FreeLibrary(imported);
+  char name[256] = {};
+  EXPECT_GT(GetModuleFileName(imported, name, sizeof name), 0);
+  EXPECT_STREQ(name, "C:\\TOOLS\\IMPORTED.DLL");
+
+  FreeLibrary(importer);
+  EXPECT_EQ(GetModuleFileName(imported, name, sizeof name), 0) << "the import outlived its importer: " << name;
+}
+
 }  // namespace
