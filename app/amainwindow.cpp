@@ -1,5 +1,7 @@
 // AMAINWINDOW: the hidden owner window "Set Video Mode". It hears how the run ends and whether the library
 // is writing the configuration, and it closes the program.
+#include <cstring>
+
 #include "nvxmoded.h"
 #include "program.h"
 
@@ -42,6 +44,14 @@ void AMAINWINDOW::ONSELECTIONRESULT()
     OFFERRESTARTWINDOWS(this);
   } else if (value == kRunOutOfMemory) {
     REPORTERROR(AfxGetAppName(), -1, nullptr);
+  } else if (value == kRunFileInUse) {
+    // The in-use code has no text: the person is told what it means, "being used by another program", for
+    // the one file a run replaces, win.com in the Windows directory.
+    char winCom[256] = {};
+    const UINT length = ::GetWindowsDirectory(winCom, sizeof winCom - 9);
+    if (length > 0 && length < sizeof winCom - 9)
+      std::strcat(winCom, winCom[length - 1] == '\\' ? "WIN.COM" : "\\WIN.COM");
+    RESMESSAGEBOX(kMsgFileInUse, winCom, nullptr, MB_ICONHAND);
   } else {
     // Only the low 16 bits name the message.
     RESMESSAGEBOX(static_cast<int16_t>(value & 0xFFFF), "", nullptr, MB_ICONHAND);

@@ -20,10 +20,14 @@ inline constexpr int32_t kRunClosing = -10;
 inline constexpr int32_t kRunUnchanged = 0;
 inline constexpr int32_t kRunChanged = 1;
 inline constexpr int32_t kRunOutOfMemory = 160;
+// A file the run had to replace (win.com) was held by another program: the file layer's in-use code, which
+// has no text of its own.
+inline constexpr int32_t kRunFileInUse = 13;
 
 // MessageNumbers the program raises itself.
 inline constexpr int16_t kMsgOutOfMemory = 1002;
 inline constexpr int16_t kMsgSetupRunning = 1055;
+inline constexpr int16_t kMsgFileInUse = 1010;
 
 // Exit code of a program that ended at once because Windows is too old.
 inline constexpr int kExitWindowsTooOld = 3;

@@ -446,8 +446,8 @@ int16_t APPLYENTRY(ApplyTarget& target, int16_t position)
     target.changed = 0;
     return fail(CANTWRITE(target.windowsDir, copyResult));
   }
-  // A win.com that another program holds: the user is told it is in use rather than shown a bare code.
-  if (copyResult == nvx::CODE_IN_USE) copyResult = nvx::MSG_IN_USE;
+  // A win.com that another program holds stays as it was; COPYBUILD's in-use code 13 becomes the run's
+  // result as it is (the program shows text 1010, "being used by another program", for it).
   // The new win.com could not be written: on a drive below the low-space threshold that is lack of disk
   // space, as for every write failure of the rebuild.
   if (copyResult == nvx::MSG_CANT_CREATE) copyResult = CANTWRITE(target.windowsDir, copyResult);

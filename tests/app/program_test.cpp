@@ -179,6 +179,8 @@ TEST_F(ProgramTest, ResultsOfARunAreShownAndEndTheProgram)
        false},
       {"a message with its braces emptied", 1035, {"Illegal command line: {}"}, false},
       {"only the low 16 bits count", 0x00010001, {"??? can't load string resource "}, false},
+      {"win.com held by another program (the in-use code)", 13,
+       {"being used by another program {C:\\WINDOWS\\WIN.COM}"}, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);

@@ -102,7 +102,7 @@ TEST_F(ApplyTest, DeviceLineInALargeIniFails)
   EXPECT_EQ(Profile("boot", "display.drv"), "NVX24.DRV");   // the earlier writes stay
 }
 
-// win.com held by another program: it stays as it was, and the user is told it is in use.
+// win.com held by another program: it stays as it was, and the run's result is COPYBUILD's in-use code 13.
 TEST_F(ApplyTest, WinComInUseStaysIntact)
 {
   const std::string oldWinCom = bytes(kWinCom);
@@ -112,8 +112,8 @@ TEST_F(ApplyTest, WinComInUseStaysIntact)
   const int16_t result = APPLYENTRY(m_target, 6);
   _lclose(held);
 
-  EXPECT_EQ(result, 1010);
-  EXPECT_EQ(m_target.resultCode, 1010);
+  EXPECT_EQ(result, 13);
+  EXPECT_EQ(m_target.resultCode, 13);
   EXPECT_EQ(m_target.changed, 0);
   EXPECT_EQ(m_busy, (std::vector<int32_t>{1, 0}));
   EXPECT_EQ(bytes(kWinCom), oldWinCom);
@@ -218,12 +218,13 @@ constexpr unsigned kDenyWrite = OF_READ | OF_SHARE_DENY_WRITE;
 constexpr unsigned kExclusive = OF_READWRITE | OF_SHARE_EXCLUSIVE;
 
 constexpr HeldCase kHeldCases[] = {
-    // COPYBUILD finds the old win.com held (its in-use code 13) and keeps it; the user is told 1010, "being
-    // used by another program". Every other file is written: the rebuild does not stop the write passes.
-    {"win.com read with sharing allowed", kWinCom, kShareRead, 6, 1010, 1010, 0, true, After::New, After::New,
+    // COPYBUILD finds the old win.com held (its in-use code 13) and keeps it; 13 is the run's result (the
+    // program shows 1010, "being used by another program", for it). Every other file is written: the
+    // rebuild does not stop the write passes.
+    {"win.com read with sharing allowed", kWinCom, kShareRead, 6, 13, 13, 0, true, After::New, After::New,
      After::Old},
-    {"win.com read, denying writes", kWinCom, kDenyWrite, 6, 1010, 1010, 0, true, After::New, After::New, After::Old},
-    {"win.com open exclusively", kWinCom, kExclusive, 6, 1010, 1010, 0, true, After::New, After::New, After::Old},
+    {"win.com read, denying writes", kWinCom, kDenyWrite, 6, 13, 13, 0, true, After::New, After::New, After::Old},
+    {"win.com open exclusively", kWinCom, kExclusive, 6, 13, 13, 0, true, After::New, After::New, After::Old},
     // A device line for system.ini, which SHARE keeps from being opened for writing: the check pass stops
     // with 1068 before anything is written, and the busy notifications are never sent.
     {"system.ini for a device line", kSystemIni, kDenyWrite, 10, 1068, 1068, 0, false, After::Old, After::Old,

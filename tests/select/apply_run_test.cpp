@@ -108,7 +108,7 @@ TEST_F(ApplyRunTest, CheckPassFailureEndsTheRunWithItsCode)
 }
 
 // win.com held by another program during the rebuild: the writes are announced and end, and the owner is
-// told that the file is in use instead of 1; the old win.com stays.
+// told the in-use code 13 instead of 1; the old win.com stays.
 TEST_F(ApplyRunTest, WinComHeldByAnotherProgramIsReportedInUse)
 {
   const std::string winCom = bytes(applytest::kWinCom);
@@ -120,7 +120,7 @@ TEST_F(ApplyRunTest, WinComHeldByAnotherProgramIsReportedInUse)
   runToResult();
   EXPECT_TRUE(play.Finished()) << play.LastStep();
   EXPECT_EQ(m_owner->notices(), (std::vector<Notice>{Sent(kBusyId, 1), Sent(kBusyId, 0), Sent(kResultId, -10),
-                                                     Posted(kResultId, 1010)}))
+                                                     Posted(kResultId, 13)}))
       << selecttest::Describe(m_owner->notices());
   EXPECT_EQ(bytes(applytest::kWinCom), winCom);
 }
