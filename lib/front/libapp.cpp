@@ -43,6 +43,14 @@ extern "C" NVXMODED_API int LibMain(HINSTANCE, WORD, WORD, LPSTR)
   return AfxInitLibrary(plat::ThisModule()) ? 1 : 0;
 }
 
+// WEP (NVXMODED): the library's exit procedure, run when the session's last user frees it. The library's
+// application object ends, so the next load starts it afresh even where the host keeps the file mapped.
+extern "C" NVXMODED_API int WEP(int)
+{
+  AfxTermLibrary(plat::ThisModule());
+  return 1;
+}
+
 namespace {
 
 // The library's start and end, run when the library is mapped into and out of the process (also when a

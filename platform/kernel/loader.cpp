@@ -16,6 +16,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -104,6 +105,8 @@ bool StartLibrary(HINSTANCE module, void* host)
 
 void Release(Loader& loader, HINSTANCE module);
 
+std::atomic<void (*)(HINSTANCE)> g_unloadHook = nullptr;
+
 // Takes a module out of the loader and the module table, and lets go of the libraries it imports.
 void Unload(Loader& loader, HINSTANCE module, void* host)
 {
@@ -113,6 +116,13 @@ void Unload(Loader& loader, HINSTANCE module, void* host)
     imports = std::move(it->imports);
     loader.libraries.erase(it);
   }
+  // A library's exit procedure runs while it is still known by its handle; host objects the dynamic
+  // loader keeps mapped after dlclose keep their globals, so this is where a library lets go of its start.
+  using WepFn = int (*)(int);
+  if (auto wep = reinterpret_cast<WepFn>(OwnExport(host, "WEP")))
+    wep(0 /* WEP_FREE_DLL */);
+  if (auto hook = g_unloadHook.load())
+    hook(module);
   ForgetModule(module);
   dlclose(host);
   for (HINSTANCE imported : imports)
@@ -385,6 +395,10 @@ HINSTANCE LoadLibrary(LPCSTR libFileName)
 }
 
 // FreeLibrary (KERNEL): the last FreeLibrary of a library unloads it; its handle turns stale.
+namespace plat {
+void SetModuleUnloadHook(void (*hook)(HINSTANCE module)) { g_unloadHook = hook; }
+}  // namespace plat
+
 void FreeLibrary(HINSTANCE module)
 {
   plat::Loader& loader = TheLoader();

@@ -38,4 +38,8 @@ HINSTANCE MapModuleFile(const ModuleFile& file, void*& hostHandle, UINT& error);
 // when one refuses to start, the module is not loaded and `error` is 20.
 HINSTANCE LoadModuleOnce(const ModuleFile& file, void*& hostHandle, UINT& error, bool& first);
 
+// Called just before a module is unmapped, while its code is still there: USER unregisters the window
+// classes it registered. One hook; null removes it.
+void SetModuleUnloadHook(void (*hook)(HINSTANCE module));
+
 }  // namespace plat

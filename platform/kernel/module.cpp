@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -35,6 +36,14 @@ struct Module {
 struct ModuleTable {
   std::mutex mutex;
   std::vector<Module> modules;
+  // The resources each mapped host object registered when it was mapped, by load address. A module that is
+  // unloaded and loaded again while the host kept its object mapped (dlclose need not unmap) does not
+  // register again: its new module takes them from here.
+  struct HostResources {
+    std::shared_ptr<const ResourceDirectory> resources;
+    std::string name;
+  };
+  std::map<const void*, HostResources> hostResources;
 };
 
 // Never destroyed: modules unregister from static destructors that may run after any other object's.
@@ -108,6 +117,11 @@ std::size_t SlotOf(ModuleTable& table, const HostObject& object)
   module.base = object.base;
   module.hostPath = object.path;
   module.name = Stem(object.path.filename().string());
+  if (auto it = table.hostResources.find(object.base); it != table.hostResources.end()) {
+    module.resources = it->second.resources;
+    if (!it->second.name.empty())
+      module.name = it->second.name;
+  }
   table.modules.push_back(std::move(module));
   return table.modules.size() - 1;
 }
@@ -197,7 +211,9 @@ ResourceRegistration::ResourceRegistration(const void* anchor, const unsigned ch
     module.resources = std::make_shared<const ResourceDirectory>(std::move(*directory));
     if (name && *name)
       module.name = Upper(name);
+    table.hostResources[object->base] = {module.resources, (name && *name) ? module.name : std::string()};
     m_module = HandleOfSlot(slot);
+    m_base = object->base;
   } catch (...) {
     // Out of memory while a module loads: it runs without its resources, and FindResource fails cleanly.
     m_module = nullptr;
@@ -206,6 +222,12 @@ ResourceRegistration::ResourceRegistration(const void* anchor, const unsigned ch
 
 ResourceRegistration::~ResourceRegistration()
 {
+  // The host object is being unmapped now.
+  if (m_base) {
+    ModuleTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    table.hostResources.erase(m_base);
+  }
   if (m_module)
     ForgetModule(m_module);
 }

@@ -37,6 +37,7 @@ struct TaskRecord {
   bool program = false;        // started with WinExec
   bool finished = false;
   bool waiting = false;        // SetWaiting: waits for others, would not run on its own
+  HINSTANCE instance = nullptr;  // the program's module (its one use of it, given back when the task ends)
   std::thread thread;
 };
 
@@ -75,7 +76,7 @@ unsigned Self(Scheduler& s)
 {
   if (t_task == 0) {
     t_task = s.nextId++;
-    s.tasks.push_back(TaskRecord{t_task, {}, false, false, false, {}});
+    s.tasks.push_back(TaskRecord{t_task, {}, false, false, false, nullptr, {}});
     if (s.holder == 0)
       s.holder = t_task;
   }
@@ -136,6 +137,9 @@ void RunProgram(unsigned id, WinMainFn winMain, HINSTANCE instance, HINSTANCE pr
   }
   plat::CloseTaskFiles(id);
   plat::FreeTaskMemory(id);
+  // The task's use of its program module ends: after the last instance the module is unloaded (its window
+  // classes go with it), so the program starts afresh next time, and so do the libraries it imports.
+  FreeLibrary(instance);
   std::lock_guard lock(s.mutex);
   if (TaskRecord* t = Find(s, id))
     t->finished = true;
@@ -305,7 +309,7 @@ UINT WinExec(LPCSTR cmdLine, UINT cmdShow)
     return 33;   // the DOS box's instance: DOS programs are not tasks of the session
   }
   void* host = nullptr;
-  bool first = false;
+  bool first = false;   // a program's previous instance is a running task of it, not an earlier load
   const HINSTANCE instance = plat::LoadModuleOnce(*file, host, error, first);
   if (!instance)
     return error;
@@ -314,23 +318,29 @@ UINT WinExec(LPCSTR cmdLine, UINT cmdShow)
     FreeLibrary(instance);
     return 11;
   }
-  const HINSTANCE previous = first ? nullptr : instance;
   const auto slash = file->dos.find_last_of('\\');
   std::string dir = file->dos.substr(0, slash);
   if (dir.size() == 2)
     dir += '\\';
 
   Scheduler& s = Sched();
-  std::lock_guard lock(s.mutex);
-  Self(s);
-  const unsigned id = s.nextId++;
-  try {
-    TaskRecord& record = s.tasks.emplace_back(TaskRecord{id, dir, true, false, false, {}});
-    record.thread = std::thread(RunProgram, id, winMain, instance, previous, tail, static_cast<int>(cmdShow));
-  } catch (...) {
-    std::erase_if(s.tasks, [&](const TaskRecord& t) { return t.id == id; });
-    return 8;
+  {
+    std::lock_guard lock(s.mutex);
+    Self(s);
+    // The previous instance: another task of the same program that is still running.
+    const bool running = std::ranges::any_of(
+        s.tasks, [&](const TaskRecord& t) { return t.program && !t.finished && t.instance == instance; });
+    const HINSTANCE previous = running ? instance : nullptr;
+    const unsigned id = s.nextId++;
+    try {
+      TaskRecord& record = s.tasks.emplace_back(TaskRecord{id, dir, true, false, false, instance, {}});
+      record.thread = std::thread(RunProgram, id, winMain, instance, previous, tail, static_cast<int>(cmdShow));
+      s.ready.push_back(id);
+      return static_cast<UINT>(reinterpret_cast<uintptr_t>(instance));
+    } catch (...) {
+      std::erase_if(s.tasks, [&](const TaskRecord& t) { return t.id == id; });
+    }
   }
-  s.ready.push_back(id);
-  return static_cast<UINT>(reinterpret_cast<uintptr_t>(instance));
+  FreeLibrary(instance);   // no thread for the task: its use of the module ends here
+  return 8;
 }

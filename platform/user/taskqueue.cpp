@@ -1,10 +1,11 @@
-// Messages between tasks, and the end of a task's windows.
+// Messages between tasks, the end of a task's windows, and the classes of a module that is unloaded.
 //
 // Only one task runs at a time, so a message sent to a window of another task cannot be handled at once: it
 // waits in that task's `incoming` list while the sender yields. Every task that does not run is waiting in
 // Yield, and each time a task gets the baton back it first handles what was sent to it; the sender sees the
 // answer when the baton comes back to it. A sender waiting this way still handles what is sent to itself,
 // so two tasks may send to each other.
+#include "../kernel/loader.h"
 #include "../kernel/task.h"
 #include "user_internal.h"
 
@@ -69,11 +70,19 @@ void EndTaskWindows(unsigned kernelId)
   std::erase_if(s.tasks, [task](const std::unique_ptr<Task>& t) { return t.get() == task; });
 }
 
+// A module is unloaded: the window classes it registered go with it (their procedures go with its code).
+void ForgetModuleClasses(HINSTANCE module)
+{
+  if (!HaveState() || !module) return;
+  std::erase_if(S().classes, [module](const std::shared_ptr<WndClass>& c) { return c->instance == module; });
+}
+
 struct HookInstaller {
   HookInstaller()
   {
     plat::tasks::SetResumeHook(&ReceiveSentMessages);
     plat::tasks::SetTaskEndHook(&EndTaskWindows);
+    plat::SetModuleUnloadHook(&ForgetModuleClasses);
   }
 } g_hooks;
 

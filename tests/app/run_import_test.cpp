@@ -37,7 +37,8 @@ TEST_F(ImportTest, ImportedLibraryIsKnownByItsDosPathAndStartedOnce)
   // The library was started once, before the program ran, and knows itself by the file of the drive.
   EXPECT_EQ(readFile("C:\\RAN.TXT"), "1 C:\\TOOLS\\IMPORTED.DLL 0");
 
-  // Loading its file is loading the same library again, without a second start.
+  // The program has ended and its library with it: loading the file is a new start of that library, known
+  // by the same DOS path.
   const HINSTANCE loaded = LoadLibrary("C:\\TOOLS\\IMPORTED.DLL");
   ASSERT_GE(reinterpret_cast<uintptr_t>(loaded), 32u);
   char name[256] = {};
@@ -105,6 +106,25 @@ TEST_F(ImportTest, LibraryStaysWhileAnotherUserHoldsItAndGoesWithItsLastUser)
   reportAgain(text, sizeof text);
   EXPECT_STRNE(text, "1 C:\\TOOLS\\IMPORTED.DLL 7") << "the library was not started again";
   FreeLibrary(again);
+}
+
+TEST_F(ImportTest, ProgramRunAgainAfterItEndedStartsAfreshWithItsLibrary)
+{
+  // The first run ends, and with it the program's module and the library it imports: the library's exit
+  // procedure runs.
+  ASSERT_GE(WinExec("C:\\TOOLS\\IMPORTER.EXE", SW_SHOWNORMAL), 32u);
+  Yield();
+  EXPECT_EQ(readFile("C:\\RAN.TXT"), "1 C:\\TOOLS\\IMPORTED.DLL 0");
+  EXPECT_EQ(readFile("C:\\WEP.TXT"), "0") << "the library's exit procedure did not run (WEP_FREE_DLL)";
+  char name[256] = {};
+  const HINSTANCE program = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(
+      WinExec("C:\\TOOLS\\IMPORTER.EXE", SW_SHOWNORMAL)));
+  ASSERT_GE(reinterpret_cast<uintptr_t>(program), 32u);
+  // The second run is a new start of both, not a second instance of a program that is gone.
+  EXPECT_GT(GetModuleFileName(program, name, sizeof name), 0);
+  Yield();
+  EXPECT_EQ(readFile("C:\\RAN.TXT"), "1 C:\\TOOLS\\IMPORTED.DLL 0");
+  EXPECT_EQ(GetModuleFileName(program, name, sizeof name), 0) << "the program stayed loaded after it ended";
 }
 
 TEST_F(ImportTest, ImportsGoWithTheModuleThatImportsThem)

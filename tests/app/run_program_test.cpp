@@ -373,6 +373,9 @@ protected:
 TEST_P(SelectionRun, EndsAsThePersonChose)
 {
   const RunCase& run = GetParam();
+  // The library stays loaded past the program's end, as when Control Panel holds it, so what the program
+  // left in its shared data (the busy lock) can be read afterwards.
+  ASSERT_NE(lockFunction(), nullptr);
   ASSERT_NO_FATAL_FAILURE(prepare(run.prepared));
   const std::string systemIniBefore = readFile(kSystemIni);
 

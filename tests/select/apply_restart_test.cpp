@@ -77,14 +77,15 @@ struct RestartCase {
   char answer;               // to the restart question
   const char* description;   // [boot.description] display.drv written
   const char* driver;        // [boot] display.drv written
-  const char* boots;         // BOOTS.TXT: width height bits planes dpi of each boot
+  const char* boots;         // BOOTS.TXT: width height bits planes dpi of each boot; after a restart,
+                             // whether the utility, started again, opened its run window
 };
 
 constexpr RestartCase kCases[] = {
     {"800x600 256 colours, restarted", 3, 'Y', "NVR-24 800x600 256 colors (Small fonts)", "NVX8.DRV",
-     "640 480 1 4 96\n800 600 8 1 96\n"},
+     "640 480 1 4 96\n800 600 8 1 96\nrun window\n"},
     {"1024x768 256 colours large fonts, restarted", 6, 'Y', "NVR-24 1024x768 256 colors (Large fonts)", "NVX8.DRV",
-     "640 480 1 4 96\n1024 768 8 1 120\n"},
+     "640 480 1 4 96\n1024 768 8 1 120\nrun window\n"},
     {"1024x768 written, restart declined", 6, 'N', "NVR-24 1024x768 256 colors (Large fonts)", "NVX8.DRV",
      "640 480 1 4 96\n"},
 };

@@ -47,6 +47,7 @@ public:
 
 private:
   HINSTANCE m_module = nullptr;
+  const void* m_base = nullptr;   // load address of the host object that registered
 };
 
 }  // namespace plat

@@ -19,6 +19,19 @@ __attribute__((visibility("default"))) int LibMain(HINSTANCE, WORD, WORD, LPSTR)
   return OpenFile("C:\\REFUSE.TXT", &of, OF_EXIST) == HFILE_ERROR ? 1 : 0;
 }
 
+// The exit procedure, run when the library is freed by its last user: it leaves C:\WEP.TXT behind.
+__attribute__((visibility("default"))) int WEP(int exitType)
+{
+  OFSTRUCT of{};
+  const HFILE file = OpenFile("C:\\WEP.TXT", &of, OF_CREATE | OF_WRITE);
+  if (file != HFILE_ERROR) {
+    const char text[] = {static_cast<char>('0' + exitType)};
+    _lwrite(file, text, 1);
+    _lclose(file);
+  }
+  return 1;
+}
+
 // A value kept in this copy of the library, so a test can tell copies apart.
 __attribute__((visibility("default"))) void ImportedSetMark(int mark) { g_mark = mark; }
 

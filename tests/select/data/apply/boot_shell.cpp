@@ -1,6 +1,7 @@
 // The shell of the restart test, started by `win` on every boot as Program Manager would be. Each boot it
 // appends the screen it finds, "width height bits-per-pixel planes logical-pixels-per-inch", as one line to
-// C:\BOOTS.TXT; on the first boot (the file was empty) it starts the program its command tail names.
+// C:\BOOTS.TXT, and starts the program its command tail names, as the StartUp group would. On a later boot
+// it also waits to see the utility open its run window again, and appends "run window" or "no run window".
 #include <cstdio>
 #include <cstring>
 
@@ -24,14 +25,8 @@ int EarlierBoots()
   return lines;
 }
 
-void RecordScreen()
+void Append(const char* line)
 {
-  HDC dc = GetDC(nullptr);
-  char line[64];
-  std::snprintf(line, sizeof line, "%d %d %d %d %d\n", GetSystemMetrics(SM_CXSCREEN),
-                GetSystemMetrics(SM_CYSCREEN), GetDeviceCaps(dc, BITSPIXEL), GetDeviceCaps(dc, PLANES),
-                GetDeviceCaps(dc, LOGPIXELSX));
-  ReleaseDC(nullptr, dc);
   OFSTRUCT of{};
   HFILE file = OpenFile(kBootsFile, &of, OF_READWRITE);
   if (file == HFILE_ERROR) file = OpenFile(kBootsFile, &of, OF_CREATE | OF_READWRITE);
@@ -41,12 +36,35 @@ void RecordScreen()
   _lclose(file);
 }
 
+void RecordScreen()
+{
+  HDC dc = GetDC(nullptr);
+  char line[64];
+  std::snprintf(line, sizeof line, "%d %d %d %d %d\n", GetSystemMetrics(SM_CXSCREEN),
+                GetSystemMetrics(SM_CYSCREEN), GetDeviceCaps(dc, BITSPIXEL), GetDeviceCaps(dc, PLANES),
+                GetDeviceCaps(dc, LOGPIXELSX));
+  ReleaseDC(nullptr, dc);
+  Append(line);
+}
+
+// Lets the started program run until its run window is up (or a bound of turns has passed).
+bool RunWindowShown()
+{
+  for (int turn = 0; turn < 20000; ++turn) {
+    if (FindWindow(nullptr, "Video Select")) return true;
+    Yield();
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int WinMain(HINSTANCE, HINSTANCE, LPSTR tail, int show)
 {
   const bool firstBoot = EarlierBoots() == 0;
   RecordScreen();
-  if (firstBoot && tail && *tail) return WinExec(tail, static_cast<UINT>(show)) >= 32 ? 0 : 1;
+  if (!tail || !*tail) return 0;
+  if (WinExec(tail, static_cast<UINT>(show)) < 32) return 1;
+  if (!firstBoot) Append(RunWindowShown() ? "run window\n" : "no run window\n");
   return 0;
 }
