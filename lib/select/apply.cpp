@@ -480,11 +480,12 @@ ApplyTarget TargetOf(AVIDSELWINDOW& window)
   target.chosenRateIndex = window.m_chosenRateIndex;
   target.resultCode = window.m_resultCode;
   target.changed = window.m_changed;
-  CWnd* owner = window.m_ownerWindow;
+  // The owner by its window handle: an owner that has gone is not told, and no other window is.
+  const HWND owner = window.m_ownerHwnd;
   const UINT busyId = window.m_busyId;
   // Always WM_COMMAND, and sent, so the owner refuses to end Windows while files are half written.
   target.busy = [owner, busyId](int32_t value) {
-    if (owner != nullptr) ::SendMessage(owner->m_hWnd, WM_COMMAND, busyId, static_cast<LPARAM>(value));
+    if (owner != nullptr) ::SendMessage(owner, WM_COMMAND, busyId, static_cast<LPARAM>(value));
   };
   return target;
 }

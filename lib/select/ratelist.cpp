@@ -39,7 +39,7 @@ void AVIDSELWINDOW::OPENDRVLIST()
   } catch (CMemoryException* e) {
     e->Delete();
     m_modeDialog = nullptr;
-    ::PostMessage(AfxGetSafeHwnd(m_ownerWindow), m_resultMessage, m_resultId,
+    ::PostMessage(m_ownerHwnd, m_resultMessage, m_resultId,
                   static_cast<LPARAM>(static_cast<int32_t>(kCannotAccessResource)));
     return;
   }
