@@ -110,15 +110,8 @@ TEST_F(HelpTest, ShippedTextsFollowTheTopicFormat)
     EXPECT_EQ(topic->raw[0], t.letter);
     EXPECT_EQ(topic->raw[1], '`');
     EXPECT_EQ(topic->title, t.title);
-    // The body opens with the heading line: spaces and the heading in capitals, ending in a colon.
-    ASSERT_GT(topic->body.size(), 12u);
-    const std::size_t headingStart = topic->body.find_first_not_of("\r\n ");
-    const std::size_t headingEnd = topic->body.find("\r\n", headingStart);
-    ASSERT_NE(headingEnd, std::string::npos);
-    EXPECT_EQ(topic->body.substr(0, 10), "\r\n        ");
-    const std::string heading = topic->body.substr(headingStart, headingEnd - headingStart);
-    EXPECT_EQ(heading.back(), ':');
-    for (char c : heading) EXPECT_FALSE(c >= 'a' && c <= 'z') << heading;
+    // The body opens, after the title line, with spaces and the title again as a heading.
+    EXPECT_EQ(topic->body.substr(0, 13 + std::strlen(t.title)), "\r\n        " + std::string(t.title) + ":\r\n");
     // Every line ends with CR LF.
     for (std::size_t i = 0; i < topic->body.size(); ++i) {
       if (topic->body[i] == '\n') {
