@@ -260,12 +260,12 @@ TEST_F(HelpTest, OkEnterAndEscCloseTheHelp)
 
 TEST_F(HelpTest, SecondHelpWhileOpenDoesNothingButTheAboutBoxOpens)
 {
+  // A second window, of the installation program, asks for its own topics.
+  helptest::HelpCaller setup(0);
   plat::Playback play;
-  play.Then([this] {
-    // From the caller's menu, and straight from code.
+  play.Then([this, &setup] {
     caller().PostMessage(WM_COMMAND, 170, 0);
-    DOHELP(171, caller().m_hWnd, 1);
-    DOHELP(168, caller().m_hWnd, 0);
+    setup.PostMessage(WM_COMMAND, 168, 0);
   });
   play.Then([this] {
     EXPECT_EQ(OpenDialogs(), 1);
@@ -341,6 +341,30 @@ TEST_F(HelpTest, DialogShowsWhatTheLoadedTopicGives)
     EXPECT_EQ(plat::Beeps(), c.beeps);
     g_helpBody = DELSTR(g_helpBody);
   }
+}
+
+TEST_F(HelpTest, TopicMissingInTheOpenDialogKeepsItsCaption)
+{
+  plat::Playback play;
+  play.Then([] {
+    const auto help = plat::screen::FindWindow("SELECT MODES");
+    ASSERT_TRUE(help.has_value());
+    auto* dialog = dynamic_cast<HELP*>(CWnd::FromHandlePermanent(help->hwnd));
+    ASSERT_NE(dialog, nullptr);
+    std::strcpy(g_helpTopic, "gone");
+    nvx::LoadHelpText();
+    dialog->LOADHELP();
+  });
+  play.Then([] {
+    const auto help = plat::screen::FindWindow("SELECT MODES");
+    ASSERT_TRUE(help.has_value());
+    EXPECT_EQ(ControlById(*help, kHelpTextId)->text, kHelpNoText);
+    EXPECT_EQ(plat::Beeps(), std::vector<UINT>{MB_ICONQUESTION});
+  });
+  play.Script("key ESC");
+  ASSERT_TRUE(RunHelp(169));
+  EXPECT_TRUE(play.Finished());
+  EXPECT_EQ(g_helpOpen, 0);
 }
 
 // ---- Failures ------------------------------------------------------------------------------------------
