@@ -18,7 +18,7 @@ END_MESSAGE_MAP()
 
 HelpCaller::HelpCaller(int16_t topicSet) : m_topicSet(topicSet)
 {
-  CreateEx(0, AfxRegisterWndClass(0), "Video Select", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+  CreateEx(0, AfxRegisterWndClass(0), "Help Caller", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
            nullptr);
 }
 
