@@ -109,3 +109,52 @@ TEST_F(HelpCallersTest, AboutItemOpensTheAboutBoxBesideTheWindow)
 }
 
 }  // namespace
+
+// ---- The mode list dialog ------------------------------------------------------------------------------
+
+#include "select/drvlist_fixture.h"
+
+namespace {
+
+class HelpFromModeListTest : public drvlisttest::DrvListTest {
+protected:
+  void SetUp() override
+  {
+    DrvListTest::SetUp();
+    helptest::ResetHelpState();
+  }
+  void TearDown() override
+  {
+    helptest::ResetHelpState();
+    DrvListTest::TearDown();
+  }
+};
+
+TEST_F(HelpFromModeListTest, HelpButtonOpensTheModesTopicOverTheDialog)
+{
+  ADRVLISTDIALOG* dialog = openRun();
+  ASSERT_NE(dialog, nullptr);
+  const HWND dialogWindow = dialog->m_hWnd;
+  takeValues();
+  bool seen = false;
+  plat::Playback playback;
+  playback.Script(std::string("click \"") + drvlisttest::kDemoCaption + "\" Help");
+  playback.Then([&seen, dialogWindow] {
+    seen = plat::screen::FindWindow("SELECT MODES").has_value();
+    EXPECT_EQ(g_helpOpen, 1);
+    EXPECT_FALSE(IsWindowEnabled(dialogWindow));
+  });
+  playback.Script("key ESC");
+  selecttest::RunLoop([&playback] { return playback.Finished() && g_helpOpen == 0; },
+                      [this](MSG* msg) { return IsWindow(m_runWindow) && m_run->PRETRANSLATEMSG(msg) != 0; });
+  EXPECT_TRUE(playback.Finished()) << playback.LastStep();
+  EXPECT_TRUE(seen) << plat::screen::Describe();
+  EXPECT_EQ(g_helpOpen, 0);
+  // The mode list stays open and usable, and the window heard nothing of the help.
+  EXPECT_TRUE(IsWindowVisible(dialogWindow));
+  EXPECT_TRUE(IsWindowEnabled(dialogWindow));
+  drain();
+  EXPECT_TRUE(takeValues().empty()) << drvlisttest::Describe(m_values);
+}
+
+}  // namespace

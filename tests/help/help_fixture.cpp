@@ -58,8 +58,6 @@ std::string Label(int16_t number)
   return buffer;
 }
 
-namespace {
-
 void ResetHelpState()
 {
   g_helpOpen = 0;
@@ -69,8 +67,6 @@ void ResetHelpState()
   g_helpBody = DELSTR(g_helpBody);
   nvx::g_helpOutOfMemory = false;
 }
-
-}  // namespace
 
 void HelpTest::SetUp()
 {

@@ -38,6 +38,9 @@ struct TopicText {
 };
 std::optional<TopicText> ReadTopic(std::string_view resourceName);
 
+// Closes the help state: no dialog recorded as open, no topic, no body.
+void ResetHelpState();
+
 // The label of a string-table number as a button shows it.
 std::string Label(int16_t number);
 
