@@ -1,5 +1,6 @@
-// The help as the video-select window calls it: its Help menu commands open the topics of set 1 with the
-// window as the dialog's owner, and its About command opens the About box.
+// The help as the utility's windows call it: the video-select window's Help menu opens the topics of set 1
+// with the window as the dialog's owner and its About item the About box; the mode list dialog's Help
+// button opens the modes topic over the dialog.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "help/help.h"
 #include "help/help_fixture.h"
 #include "select/avidselwindow.h"
+#include "select/drvlist_fixture.h"
 #include "select/globals.h"
 
 namespace {
@@ -111,8 +113,6 @@ TEST_F(HelpCallersTest, AboutItemOpensTheAboutBoxBesideTheWindow)
 }  // namespace
 
 // ---- The mode list dialog ------------------------------------------------------------------------------
-
-#include "select/drvlist_fixture.h"
 
 namespace {
 
