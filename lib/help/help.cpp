@@ -129,8 +129,8 @@ BOOL HELP::OnInitDialog()
 }
 
 // HELP::LOADHELP (NVXMODED)
-// A topic without title keeps the caption it has. The double click posted to the text box lands after the
-// dialog manager has selected the text on focus, and leaves the text unselected.
+// A topic without title keeps the caption it has. The double click at the text box's start is there to
+// take away the whole-text selection the dialog manager makes when it gives the box the focus.
 void HELP::LOADHELP()
 {
   if (g_helpTitle[0] != '\0') SetWindowText(g_helpTitle);
