@@ -172,6 +172,47 @@ void Paint(Window* w, HDC dc)
   }
 }
 
+// The text position nearest to a point of the client area: the line under it, and the character boundary
+// nearest to its x.
+int IndexAtPoint(Window* w, int x, int y)
+{
+  EditData* d = Data(w);
+  if (d->lines.empty()) return 0;
+  const RECT area = TextArea(w);
+  const int row = std::clamp(d->top + (y - area.top) / LineHeight(w), 0, static_cast<int>(d->lines.size()) - 1);
+  const Line& ln = d->lines[static_cast<size_t>(row)];
+  const char* p = w->text.c_str() + ln.start;
+  HDC dc = GetDC(nullptr);
+  if (!dc) return static_cast<int>(ln.start);
+  SelectObject(dc, reinterpret_cast<HGDIOBJ>(Font(w)));
+  size_t column = 0;
+  int before = 0;
+  while (column < ln.length) {
+    const int after =
+        LOWORD(static_cast<LPARAM>(GetTabbedTextExtent(dc, p, static_cast<int>(column + 1), 0, nullptr)));
+    if (x - area.left < (before + after) / 2) break;
+    before = after;
+    ++column;
+  }
+  ReleaseDC(nullptr, dc);
+  return static_cast<int>(ln.start + column);
+}
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The word around a position, as a double click selects it: the run of non-blank characters there. On a
+// blank there is no word: the caret goes there and nothing is selected.
+std::pair<int, int> WordAt(const std::string& t, int index)
+{
+  const int n = static_cast<int>(t.size());
+  const int at = std::clamp(index, 0, n);
+  if (at == n || Blank(t[static_cast<size_t>(at)])) return {at, at};
+  int a = at, b = at;
+  while (a > 0 && !Blank(t[static_cast<size_t>(a - 1)])) --a;
+  while (b < n && !Blank(t[static_cast<size_t>(b)])) ++b;
+  return {a, b};
+}
+
 void SetText(Window* w, const char* text)
 {
   EditData* d = Data(w);
@@ -384,9 +425,21 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     ReplaceSel(w, c);
     return 0;
   }
+  // A click puts the caret at the point, a double click selects the word there.
   case WM_LBUTTONDOWN:
+  case WM_LBUTTONDBLCLK: {
     if (S().focus != w) SetFocusTo(w);
+    const int index = IndexAtPoint(w, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
+    if (message == WM_LBUTTONDOWN) {
+      d->selStart = d->selEnd = index;
+    } else {
+      const auto [a, b] = WordAt(w->text, index);
+      d->selStart = a;
+      d->selEnd = b;
+    }
+    InvalidateRect(hwnd, nullptr, TRUE);
     return 0;
+  }
   default: return DefWindowProc(hwnd, message, wParam, lParam);
   }
 }

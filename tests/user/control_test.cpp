@@ -193,6 +193,35 @@ TEST_F(ControlTest, EditSelectionAndLineScrolling)
   EXPECT_GT(SendMessage(edit, EM_GETLINECOUNT, 0, 0), 2);
 }
 
+TEST_F(ControlTest, EditClickPlacesTheCaretAndDoubleClickSelectsTheWord)
+{
+  HWND w = MakeWindow("Edit", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HWND edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE | ES_READONLY, 0, 0, 200, 60, w,
+                           reinterpret_cast<HMENU>(9), Instance(), nullptr);
+  SetWindowText(edit, "   Heading\r\nsecond line");
+  SetFocus(edit);
+  SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));   // all selected, as a dialog leaves it on focus
+  const int lineHeight = static_cast<int>(HIWORD(GetDialogBaseUnits()));
+  struct Case {
+    const char* what;
+    UINT message;
+    int x, y;
+    WORD start, end;
+  };
+  const Case kCases[] = {
+      {"double click on the leading blanks: caret only", WM_LBUTTONDBLCLK, 0, 0, 0, 0},
+      {"double click inside the word selects it", WM_LBUTTONDBLCLK, 40, 2, 3, 10},
+      {"click places the caret, nothing selected", WM_LBUTTONDOWN, 0, 0, 0, 0},
+      {"double click on the second line selects its first word", WM_LBUTTONDBLCLK, 4, lineHeight + 3, 12, 18},
+      {"click far right of a line: its end", WM_LBUTTONDOWN, 190, 2, 10, 10},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SendMessage(edit, c.message, 0, MAKELPARAM(static_cast<WORD>(c.x), static_cast<WORD>(c.y)));
+    EXPECT_EQ(SendMessage(edit, EM_GETSEL, 0, 0), MAKELPARAM(c.start, c.end));
+  }
+}
+
 TEST_F(ControlTest, HourglassCursorIsVisibleToTests)
 {
   HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
