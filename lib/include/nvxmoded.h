@@ -121,6 +121,12 @@ NVXMODED_API int32_t CHECKWINVERSION(int32_t required);
 // Asks whether to restart Windows and does so; asks again while an application refuses to end.
 NVXMODED_API int16_t OFFERRESTARTWINDOWS(CWnd* owner);
 
+// ---- Control Panel applet --------------------------------------------------------------------------------
+
+// The applet entry Control Panel calls (messages CPL_INIT to CPL_EXIT of win16/cpl.h): one applet, "Video
+// Select", whose double click brings the utility's run forward or starts the utility.
+NVXMODED_API LONG CPLAPPLET(HWND hwndCPl, UINT message, LPARAM value1, LPARAM value2);
+
 // ---- Help and small dialogs ------------------------------------------------------------------------------
 
 // Opens the help topic of a command (168 to 175 in topic set 1), or the About box for 180.

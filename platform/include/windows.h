@@ -9,3 +9,4 @@
 #if __has_include("win16/gdi.h")
 #include "win16/gdi.h"
 #endif
+#include "win16/cpl.h"
