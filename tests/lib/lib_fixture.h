@@ -2,11 +2,10 @@
 // of that drive open.
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <string>
 
+#include "support/file_holder.h"
 #include "support/session_fixture.h"
 
 namespace libtest {
@@ -14,20 +13,12 @@ namespace libtest {
 using LibTest = testsupport::SessionTest;
 
 // Another program that opens a DOS file of the drive with an OpenFile style and holds it until destroyed.
-class FileHolder {
+class FileHolder : public testsupport::FileHolder {
 public:
-  FileHolder(const std::filesystem::path& driveRoot, const std::string& dosPath, unsigned style);
-  ~FileHolder();
-  FileHolder(const FileHolder&) = delete;
-  FileHolder& operator=(const FileHolder&) = delete;
-
-  // True when the other program reported the file open.
-  bool holding() const { return m_holding; }
-
-private:
-  pid_t m_pid = -1;
-  int m_toChild = -1;
-  bool m_holding = false;
+  FileHolder(const std::filesystem::path& driveRoot, const std::string& dosPath, unsigned style)
+      : testsupport::FileHolder(NVX_SHARE_HOLDER, driveRoot, dosPath, style)
+  {
+  }
 };
 
 }  // namespace libtest

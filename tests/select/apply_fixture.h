@@ -3,11 +3,6 @@
 // that holds a file of the drive open.
 #pragma once
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -17,8 +12,7 @@
 
 #include "select/apply.h"
 #include "select/catalogue_fixture.h"
-
-extern char** environ;
+#include "support/file_holder.h"
 
 namespace applytest {
 
@@ -66,59 +60,14 @@ inline Sections SplitSections(const std::string& text)
   return sections;
 }
 
-// Another program, a second process with a session of its own on the same drive, that opens a DOS file
-// with an OpenFile style and holds it until the holder is destroyed.
-class FileHolder {
+// A second process that opens a DOS file of the drive with an OpenFile style and holds it until the holder
+// is destroyed.
+class FileHolder : public testsupport::FileHolder {
 public:
   FileHolder(const std::filesystem::path& driveRoot, const char* dosPath, unsigned style)
+      : testsupport::FileHolder(NVX_SHARE_HOLDER, driveRoot, dosPath, style)
   {
-    int toChild[2];
-    int fromChild[2];
-    if (pipe(toChild) != 0) return;
-    if (pipe(fromChild) != 0) {
-      close(toChild[0]);
-      close(toChild[1]);
-      return;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-    posix_spawn_file_actions_addclose(&actions, toChild[1]);
-    posix_spawn_file_actions_addclose(&actions, fromChild[0]);
-    char styleText[16];
-    snprintf(styleText, sizeof styleText, "%x", style);
-    std::string program = NVX_SHARE_HOLDER;
-    std::string root = driveRoot.string();
-    std::string path = dosPath;
-    char* argv[] = {program.data(), root.data(), path.data(), styleText, nullptr};
-    const bool started = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(toChild[0]);
-    close(fromChild[1]);
-    m_toChild = toChild[1];
-    if (!started) m_pid = -1;
-    // The holder answers one line ("open <handle>" or "failed <error>") once it has tried.
-    std::string line;
-    char c = 0;
-    while (started && read(fromChild[0], &c, 1) == 1 && c != '\n') line += c;
-    close(fromChild[0]);
-    m_holding = line.rfind("open ", 0) == 0;
   }
-  ~FileHolder()
-  {
-    if (m_toChild >= 0) close(m_toChild);
-    if (m_pid > 0) waitpid(m_pid, nullptr, 0);
-  }
-  FileHolder(const FileHolder&) = delete;
-  FileHolder& operator=(const FileHolder&) = delete;
-
-  bool holding() const { return m_holding; }
-
-private:
-  pid_t m_pid = -1;
-  int m_toChild = -1;
-  bool m_holding = false;
 };
 
 class ApplyTest : public cataloguetest::CatalogueTest {

@@ -1,17 +1,19 @@
-#include "lib_fixture.h"
+// The other process that holds a file: it opens the file, answers one line ("open <handle>" or "failed
+// <error>") and keeps the file open until its standard input closes.
+#include "file_holder.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <string>
 
 extern char** environ;
 
-namespace libtest {
+namespace testsupport {
 
-FileHolder::FileHolder(const std::filesystem::path& driveRoot, const std::string& dosPath, unsigned style)
+FileHolder::FileHolder(const std::string& holderProgram, const std::filesystem::path& driveRoot,
+                       const std::string& dosPath, unsigned style)
 {
   int toChild[2];
   int fromChild[2];
@@ -28,8 +30,8 @@ FileHolder::FileHolder(const std::filesystem::path& driveRoot, const std::string
   posix_spawn_file_actions_addclose(&actions, toChild[1]);
   posix_spawn_file_actions_addclose(&actions, fromChild[0]);
   char styleText[16];
-  snprintf(styleText, sizeof styleText, "%x", style);
-  std::string program = NVX_SHARE_HOLDER;
+  std::snprintf(styleText, sizeof styleText, "%x", style);
+  std::string program = holderProgram;
   std::string root = driveRoot.string();
   std::string path = dosPath;
   char* argv[] = {program.data(), root.data(), path.data(), styleText, nullptr};
@@ -57,4 +59,4 @@ FileHolder::~FileHolder()
   }
 }
 
-}  // namespace libtest
+}  // namespace testsupport
