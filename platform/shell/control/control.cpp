@@ -4,7 +4,8 @@
 // CPLAPPLET entry (CPL_INIT, CPL_GETCOUNT, then CPL_INQUIRE for each applet) and lists the applets by name in
 // its window "Control Panel", with the icon and information text of the selected one below the list. A double
 // click or Enter on a row sends CPL_DBLCLK; selecting a row sends CPL_SELECT. Closing the window sends CPL_STOP
-// for each applet and CPL_EXIT for each library, then frees the libraries.
+// for each applet and CPL_EXIT for each library, then frees the libraries. The keys X, Y, W and H of [MMCPL]
+// place the window; they and NumApps name no library.
 //
 // Several copies may run at once and share this module's globals, so each window keeps its own panel, found by
 // its handle.
@@ -27,11 +28,13 @@ constexpr int kInfoId = 102;
 // More applets than this in one library are taken for a faulty answer to CPL_GETCOUNT.
 constexpr LONG kMaxAppletsPerLibrary = 64;
 
-// Where the window sits: the lower right of a 640x480 screen, clear of the windows the applets open.
+// Where the window sits unless [MMCPL] X, Y, W and H say otherwise: the lower right of a 640x480 screen.
 constexpr int kLeft = 330;
 constexpr int kTop = 250;
 constexpr int kWidth = 300;
 constexpr int kHeight = 210;
+// Keys of [MMCPL] that hold the window's place and the number of applets, not libraries.
+constexpr const char* kPlacementKeys[] = {"X", "Y", "W", "H", "NumApps"};
 constexpr int kMargin = 6;
 constexpr int kIconSize = 32;
 
@@ -121,6 +124,7 @@ void ControlPanel::Load()
   for (int at = 0; at < length && keys[static_cast<std::size_t>(at)] != '\0';) {
     const std::string key = keys.data() + at;
     at += static_cast<int>(key.size()) + 1;
+    if (std::ranges::any_of(kPlacementKeys, [&](const char* k) { return lstrcmpi(k, key.c_str()) == 0; })) continue;
     char file[256] = {};
     GetPrivateProfileString(kSection, key.c_str(), "", file, sizeof file, ini.c_str());
     if (file[0] != '\0') LoadLibraryOf(file);
@@ -293,8 +297,12 @@ extern "C" __attribute__((visibility("default"))) int WinMain(HINSTANCE instance
 {
   // The class belongs to the module: a second copy finds it registered by the first.
   if (!previous && !RegisterPanelClass(instance)) return 1;
-  const HWND window = CreateWindow(kClassName, kCaption, WS_OVERLAPPEDWINDOW, kLeft, kTop, kWidth, kHeight, nullptr,
-                                   nullptr, instance, nullptr);
+  const std::string ini = ControlIni();
+  const auto place = [&](const char* key, int fallback) {
+    return static_cast<int>(static_cast<int16_t>(GetPrivateProfileInt(kSection, key, fallback, ini.c_str())));
+  };
+  const HWND window = CreateWindow(kClassName, kCaption, WS_OVERLAPPEDWINDOW, place("X", kLeft), place("Y", kTop),
+                                   place("W", kWidth), place("H", kHeight), nullptr, nullptr, instance, nullptr);
   if (!window) return 1;
   auto& panel = Panels()[window];
   panel = std::make_unique<ControlPanel>(window);
@@ -305,10 +313,12 @@ extern "C" __attribute__((visibility("default"))) int WinMain(HINSTANCE instance
                                  reinterpret_cast<HMENU>(static_cast<uintptr_t>(kInfoId)), instance, nullptr);
   panel->setControls(list, info);
   panel->Layout();
+  // The applets are loaded before the window shows: showing it deactivates another task's window, which lets
+  // that task run, and whoever looks at the panel then finds it complete.
+  panel->Load();
   ShowWindow(window, show);
   UpdateWindow(window);
   SetFocus(list);
-  panel->Load();
 
   MSG msg{};
   while (GetMessage(&msg, nullptr, 0, 0)) {
