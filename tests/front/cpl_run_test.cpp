@@ -492,4 +492,72 @@ TEST_F(ControlPanelTest, SettingNamingAMissingFileShowsItOverControlPanel)
   EXPECT_EQ(witness.programStarts(), 0);
 }
 
+// ---- Control Panel's side of the protocol ---------------------------------------------------------------
+
+TEST_F(ControlPanelTest, ControlPanelTalksToEachLibraryOfControlIniInTheProtocolsOrder)
+{
+  // Beside the utility's library: a recording library, a copy of it that refuses to start, and a name of no
+  // file. Only libraries that start are listed, in the order of CONTROL.INI, each applet that has a name.
+  fs::create_directories(root() / "CPL");
+  fs::copy_file(NVX_RECORDER_FILE, hostPath("C:\\CPL\\RECORDER.DLL"));
+  fs::copy_file(NVX_RECORDER_FILE, hostPath("C:\\CPL\\REFUSE.DLL"));
+  ASSERT_TRUE(WritePrivateProfileString("MMCPL", "rec", "C:\\CPL\\RECORDER.DLL", kControlIni));
+  ASSERT_TRUE(WritePrivateProfileString("MMCPL", "refuse", "C:\\CPL\\REFUSE.DLL", kControlIni));
+  ASSERT_TRUE(WritePrivateProfileString("MMCPL", "none", "C:\\CPL\\MISSING.DLL", kControlIni));
+  // Held by the test too, so that their records outlive Control Panel's use of them.
+  const HINSTANCE recorder = LoadLibrary("C:\\CPL\\RECORDER.DLL");
+  const HINSTANCE refuser = LoadLibrary("C:\\CPL\\REFUSE.DLL");
+  ASSERT_GE(reinterpret_cast<uintptr_t>(recorder), 32u);
+  ASSERT_GE(reinterpret_cast<uintptr_t>(refuser), 32u);
+  m_libraries.push_back(recorder);
+  m_libraries.push_back(refuser);
+  using LogFn = const char* (*)();
+  const auto recorderLog = reinterpret_cast<LogFn>(GetProcAddress(recorder, "CplRecorderLog"));
+  const auto refuserLog = reinterpret_cast<LogFn>(GetProcAddress(refuser, "CplRecorderLog"));
+  ASSERT_NE(recorderLog, nullptr);
+  ASSERT_NE(refuserLog, nullptr);
+
+  Witness witness;
+  plat::Playback play;
+  std::vector<std::string> rows;
+  std::string firstInfo;
+  std::string secondInfo;
+  std::string logWhenOpen;
+  const auto info = [] {
+    const auto panel = plat::screen::FindWindow(kPanelCaption);
+    if (!panel) return std::string("(no panel)");
+    const auto text = plat::screen::Control(plat::screen::FindControl(panel->hwnd, "#102"));
+    return text ? text->text : std::string("(no text)");
+  };
+  play.Script("expect window \"Control Panel\"\n");
+  play.Then([&] {
+    if (const auto panel = plat::screen::FindWindow(kPanelCaption)) {
+      if (const auto list = plat::screen::Control(plat::screen::FindControl(panel->hwnd, "#101"))) rows = list->rows;
+    }
+    firstInfo = info();
+    logWhenOpen = recorderLog();
+  });
+  play.Script("click \"Control Panel\" #101 row 1\n");
+  play.Then([&] { secondInfo = info(); });
+  play.Script("dblclick \"Control Panel\" #101 row 1\n"
+              "key alt+F4\n");
+  Start(kControlFile);
+  RunTasks();
+  ASSERT_TRUE(plat::tasks::WaitForPrograms());
+
+  EXPECT_TRUE(play.Finished()) << play.LastStep();
+  EXPECT_EQ(rows, (std::vector<std::string>{"Video Select", "First Recorder", "Second Recorder"}));
+  EXPECT_EQ(firstInfo, "Select a video driver");
+  EXPECT_EQ(secondInfo, "Records the first applet");
+  // Opening: start, count, one inquiry per applet. The first row (the utility's) is selected at the start.
+  EXPECT_EQ(logWhenOpen, "init count inquire 0 inquire 1 inquire 2");
+  // Selections and the double click carry the applet's number and lData; closing stops every applet,
+  // the nameless one too, then ends the library.
+  EXPECT_EQ(std::string(recorderLog()),
+            "init count inquire 0 inquire 1 inquire 2 select 0 100 dblclk 0 100 stop 0 100 stop 1 101 stop 2 102 exit");
+  // A library that refuses to start hears nothing more.
+  EXPECT_EQ(std::string(refuserLog()), "init");
+  EXPECT_EQ(witness.programStarts(), 0);
+}
+
 }  // namespace

@@ -41,7 +41,7 @@ constexpr int kIconSize = 32;
 struct AppletLibrary {
   HINSTANCE instance = nullptr;
   APPLET_PROC entry = nullptr;
-  LONG count = 0;
+  std::vector<LONG> data;   // each applet's lData, by applet number; listed or not, each one is stopped
 };
 
 struct Applet {
@@ -148,24 +148,25 @@ void ControlPanel::LoadLibraryOf(const std::string& file)
     FreeLibrary(instance);
     return;
   }
-  AppletLibrary library{instance, entry, 0};
+  AppletLibrary library{instance, entry, {}};
   // A library that refuses to start is freed at once, without CPL_EXIT.
   if (Call(library, CPL_INIT, 0, 0) == 0) {
     FreeLibrary(instance);
     return;
   }
-  library.count = std::clamp<LONG>(Call(library, CPL_GETCOUNT, 0, 0), 0, kMaxAppletsPerLibrary);
+  const LONG count = std::clamp<LONG>(Call(library, CPL_GETCOUNT, 0, 0), 0, kMaxAppletsPerLibrary);
   const std::size_t index = m_libraries.size();
-  m_libraries.push_back(library);
-  for (LONG number = 0; number < library.count; ++number) {
+  for (LONG number = 0; number < count; ++number) {
     CPLINFO info{};
     Call(library, CPL_INQUIRE, number, reinterpret_cast<LPARAM>(&info));
+    library.data.push_back(info.lData);
     std::string name = LoadText(instance, info.idName);
     // An applet without a name cannot be shown; it still gets CPL_STOP when the panel closes.
     if (name.empty()) continue;
     HICON icon = info.idIcon != 0 ? LoadIcon(instance, MAKEINTRESOURCE(static_cast<WORD>(info.idIcon))) : nullptr;
     m_applets.push_back(Applet{index, number, info.lData, std::move(name), LoadText(instance, info.idInfo), icon});
   }
+  m_libraries.push_back(std::move(library));
 }
 
 std::string ControlPanel::LoadText(HINSTANCE library, int16_t id)
@@ -198,14 +199,9 @@ void ControlPanel::Close()
 {
   if (m_closed) return;
   m_closed = true;
-  for (std::size_t index = 0; index < m_libraries.size(); ++index) {
-    const AppletLibrary& library = m_libraries[index];
-    for (LONG number = 0; number < library.count; ++number) {
-      LONG data = 0;
-      for (const Applet& applet : m_applets) {
-        if (applet.library == index && applet.number == number) data = applet.data;
-      }
-      Call(library, CPL_STOP, number, data);
+  for (const AppletLibrary& library : m_libraries) {
+    for (std::size_t number = 0; number < library.data.size(); ++number) {
+      Call(library, CPL_STOP, static_cast<LPARAM>(number), library.data[number]);
     }
     Call(library, CPL_EXIT, 0, 0);
   }
