@@ -302,6 +302,11 @@ extern "C" __attribute__((visibility("default"))) int WinMain(HINSTANCE instance
   if (!window) return 1;
   auto& panel = Panels()[window];
   panel = std::make_unique<ControlPanel>(window);
+  // The panel goes with WinMain, also when the task is ended from outside and WinMain is unwound.
+  struct Forget {
+    HWND window;
+    ~Forget() { Panels().erase(window); }
+  } forget{window};
   const HWND list = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY,
                                  0, 0, 0, 0, window, reinterpret_cast<HMENU>(static_cast<uintptr_t>(kListId)), instance,
                                  nullptr);
@@ -326,6 +331,5 @@ extern "C" __attribute__((visibility("default"))) int WinMain(HINSTANCE instance
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }
-  Panels().erase(window);
   return static_cast<int>(msg.wParam);
 }
