@@ -496,14 +496,16 @@ TEST_F(ControlPanelTest, SettingNamingAMissingFileShowsItOverControlPanel)
 
 TEST_F(ControlPanelTest, ControlPanelTalksToEachLibraryOfControlIniInTheProtocolsOrder)
 {
-  // Beside the utility's library: a recording library, a copy of it that refuses to start, and a name of no
-  // file. Only libraries that start are listed, in the order of CONTROL.INI, each applet that has a name.
+  // Beside the utility's library: a recording library, a copy of it that refuses to start, a name of no file
+  // and the recording library once more. Only libraries that start are listed, once each, in the order of
+  // CONTROL.INI, each applet that has a name.
   fs::create_directories(root() / "CPL");
   fs::copy_file(NVX_RECORDER_FILE, hostPath("C:\\CPL\\RECORDER.DLL"));
   fs::copy_file(NVX_RECORDER_FILE, hostPath("C:\\CPL\\REFUSE.DLL"));
   ASSERT_TRUE(WritePrivateProfileString("MMCPL", "rec", "C:\\CPL\\RECORDER.DLL", kControlIni));
   ASSERT_TRUE(WritePrivateProfileString("MMCPL", "refuse", "C:\\CPL\\REFUSE.DLL", kControlIni));
   ASSERT_TRUE(WritePrivateProfileString("MMCPL", "none", "C:\\CPL\\MISSING.DLL", kControlIni));
+  ASSERT_TRUE(WritePrivateProfileString("MMCPL", "again", "c:\\cpl\\recorder.dll", kControlIni));
   // Held by the test too, so that their records outlive Control Panel's use of them.
   const HINSTANCE recorder = LoadLibrary("C:\\CPL\\RECORDER.DLL");
   const HINSTANCE refuser = LoadLibrary("C:\\CPL\\REFUSE.DLL");

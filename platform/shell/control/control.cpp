@@ -142,7 +142,9 @@ void ControlPanel::LoadLibraryOf(const std::string& file)
 {
   const HINSTANCE instance = LoadLibrary(file.c_str());
   if (reinterpret_cast<uintptr_t>(instance) < 32) return;   // not there, or no library: left out
-  const bool loadedAlready = std::ranges::any_of(m_libraries, [&](const AppletLibrary& l) { return l.instance == instance; });
+  // A library named twice is hosted once.
+  const bool loadedAlready =
+      std::ranges::any_of(m_libraries, [&](const AppletLibrary& l) { return l.instance == instance; });
   const auto entry = reinterpret_cast<APPLET_PROC>(GetProcAddress(instance, "CPLAPPLET"));
   if (loadedAlready || entry == nullptr) {
     FreeLibrary(instance);
@@ -307,9 +309,9 @@ extern "C" __attribute__((visibility("default"))) int WinMain(HINSTANCE instance
     HWND window;
     ~Forget() { Panels().erase(window); }
   } forget{window};
-  const HWND list = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY,
-                                 0, 0, 0, 0, window, reinterpret_cast<HMENU>(static_cast<uintptr_t>(kListId)), instance,
-                                 nullptr);
+  constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY;
+  const HWND list = CreateWindow("LISTBOX", "", kListStyle, 0, 0, 0, 0, window,
+                                 reinterpret_cast<HMENU>(static_cast<uintptr_t>(kListId)), instance, nullptr);
   const HWND info = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, window,
                                  reinterpret_cast<HMENU>(static_cast<uintptr_t>(kInfoId)), instance, nullptr);
   panel->setControls(list, info);
