@@ -267,6 +267,24 @@ TEST_F(ControlPanelTest, InquiryFillsTheFirstAppletOnlyFromTheLibrarysTexts)
   EXPECT_NE(LoadIcon(library, MAKEINTRESOURCE(static_cast<WORD>(first.idIcon))), nullptr);
 }
 
+TEST_F(ControlPanelTest, OpeningWhileTheUtilityHoldsTheLockWithoutARunAnswersOneAndStartsNothing)
+{
+  // The utility (caller id 0) holds the lock but has no run window: there is nothing to bring forward, and
+  // the program is not started a second time.
+  const auto lock = entry<LockFn>("LOCKVIDSELBUSY");
+  const auto applet = entry<AppletFn>("CPLAPPLET");
+  ASSERT_NE(lock, nullptr);
+  ASSERT_NE(applet, nullptr);
+  ASSERT_EQ(lock(0, 1), 1);
+  Witness witness;
+  EXPECT_EQ(applet(nullptr, CPL_DBLCLK, 0, 0), 1);
+  EXPECT_EQ(plat::tasks::RunningProgramCount(), 0u);
+  EXPECT_TRUE(witness.boxes().empty());
+  // The applet's probe took one hold and gave it back.
+  EXPECT_EQ(lock(0, 0), 0);
+  EXPECT_EQ(lock(9, 1), 1);
+}
+
 // ---- Opening the applet with each kind of vidselect setting ---------------------------------------------
 
 struct SettingCase {
