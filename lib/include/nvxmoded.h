@@ -127,6 +127,13 @@ NVXMODED_API int16_t OFFERRESTARTWINDOWS(CWnd* owner);
 // Select", whose double click brings the utility's run forward or starts the utility.
 NVXMODED_API LONG CPLAPPLET(HWND hwndCPl, UINT message, LPARAM value1, LPARAM value2);
 
+// ---- Preview ---------------------------------------------------------------------------------------------
+
+// Writes the text of the library's TEXT resource `resourceName` into a new file `fileName`: the text runs
+// from the resource's second byte up to the next copy of its first byte (the delimiter), a NUL or the end.
+// 0 when the whole text was written, 1036 when the resource or the file cannot be had.
+NVXMODED_API int16_t RESOURCETOFILE(const char* resourceName, const char* fileName);
+
 // ---- Help and small dialogs ------------------------------------------------------------------------------
 
 // Opens the help topic of a command (168 to 175 in topic set 1), or the About box for 180.
