@@ -17,7 +17,7 @@
 #include "plat/input.h"
 #include "plat/playback.h"
 #include "plat/session.h"
-#include "task.h"
+#include "plat/tasks.h"
 #include "win16/kernel.h"
 
 namespace fs = std::filesystem;

@@ -19,7 +19,7 @@
 #include <windows.h>
 
 #include "support/session_fixture.h"
-#include "task.h"
+#include "plat/tasks.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "plat/memory.h"
 #include "support/session_fixture.h"
-#include "task.h"
+#include "plat/tasks.h"
 #include "windows.h"
 
 namespace fs = std::filesystem;

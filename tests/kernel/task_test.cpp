@@ -5,7 +5,7 @@
 #include <string>
 
 #include "support/session_fixture.h"
-#include "task.h"
+#include "plat/tasks.h"
 #include "win16/kernel.h"
 
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 
 #include "select/preview.h"
 #include "select/select_fixture.h"
-#include "task.h"
+#include "plat/tasks.h"
 
 namespace fs = std::filesystem;
 
