@@ -17,6 +17,7 @@
 #include <plat/screen.h>
 #include <windows.h>
 
+#include "support/box_watcher.h"
 #include "support/session_fixture.h"
 
 namespace {
@@ -44,14 +45,11 @@ constexpr const char* kNotInstalled =
 constexpr const char* kRow640x16 = "NVR-24\t640x480\t16 colors\t(Small fonts)";
 constexpr const char* kRow640x256 = "NVR-24\t640x480\t256 colors\t(Small fonts)";
 
+using testsupport::Describe;
 using LockFn = int16_t (*)(int16_t, int16_t);
 
 // A message box as it was on screen.
-struct Box {
-  std::string caption;
-  std::string text;
-  bool operator==(const Box&) const = default;
-};
+using Box = testsupport::SeenBox;
 
 // A WM_COMMAND that reached the program's window "Set Video Mode": the result (159) and busy (162)
 // notices of the run.
@@ -65,15 +63,7 @@ struct Notice {
 Notice Sent(WPARAM id, int32_t value) { return Notice{id, value, false}; }
 Notice Posted(WPARAM id, int32_t value) { return Notice{id, value, true}; }
 
-void PrintTo(const Box& box, std::ostream* out) { *out << "[" << box.caption << "] " << box.text; }
 void PrintTo(const Notice& n, std::ostream* out) { *out << (n.posted ? "posted " : "sent ") << n.id << " " << n.value; }
-
-std::string Describe(const std::vector<Box>& boxes)
-{
-  std::string out;
-  for (const Box& b : boxes) out += "[" + b.caption + "] " + b.text + "\n";
-  return out;
-}
 
 std::string Describe(const std::vector<Notice>& notices)
 {
@@ -97,11 +87,6 @@ class Witness {
 public:
   Witness()
   {
-    // Asked whenever a program waits for input; it only looks, and leaves the input to the playback.
-    m_source = plat::AddInputSource([this](uint32_t) {
-      look();
-      return plat::SourceResult::Done;
-    });
     m_spy = plat::AddMessageSpy([this](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool posted) {
       if (message == WM_COMMAND && (wParam == 159 || wParam == 162) && Caption(hwnd) == kMainCaption) {
         m_notices.push_back(Notice{wParam, static_cast<int32_t>(lParam), posted});
@@ -115,33 +100,18 @@ public:
   ~Witness()
   {
     plat::RemoveMessageSpy(m_spy);
-    plat::RemoveInputSource(m_source);
   }
   Witness(const Witness&) = delete;
   Witness& operator=(const Witness&) = delete;
 
-  const std::vector<Box>& boxes() const { return m_boxes; }
+  const std::vector<Box>& boxes() const { return m_boxes.boxes(); }
   const std::vector<Notice>& notices() const { return m_notices; }
   int minimized() const { return m_minimized; }
   bool programClosed() const { return m_programClosed; }
 
 private:
-  void look()
-  {
-    const auto box = plat::screen::CurrentMessageBox();
-    if (!box) {
-      m_last = nullptr;
-      return;
-    }
-    if (box->hwnd == m_last) return;
-    m_last = box->hwnd;
-    m_boxes.push_back(Box{box->caption, box->text});
-  }
-
-  int m_source = 0;
+  testsupport::BoxWatcher m_boxes;
   int m_spy = 0;
-  HWND m_last = nullptr;
-  std::vector<Box> m_boxes;
   std::vector<Notice> m_notices;
   int m_minimized = 0;
   bool m_programClosed = false;

@@ -18,6 +18,7 @@
 #include <plat/screen.h>
 #include <windows.h>
 
+#include "support/box_watcher.h"
 #include "support/session_fixture.h"
 #include "plat/tasks.h"
 
@@ -43,12 +44,7 @@ constexpr int kPanelInfo = 102;
 using LockFn = int16_t (*)(int16_t, int16_t);
 using AppletFn = LONG (*)(HWND, UINT, LPARAM, LPARAM);
 
-struct Box {
-  std::string caption;
-  std::string text;
-  bool operator==(const Box&) const = default;
-};
-void PrintTo(const Box& box, std::ostream* out) { *out << "[" << box.caption << "] " << box.text; }
+using Box = testsupport::SeenBox;
 
 // A WM_COMMAND that reached the utility's hidden window "Set Video Mode": its result notices (159).
 struct Notice {
@@ -77,10 +73,6 @@ class Witness {
 public:
   Witness()
   {
-    m_source = plat::AddInputSource([this](uint32_t) {
-      look();
-      return plat::SourceResult::Done;
-    });
     m_spy = plat::AddMessageSpy([this](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool posted) {
       // Only these messages are looked at: reading a caption sends WM_GETTEXT, which comes here too.
       if (message != WM_COMMAND && message != WM_CLOSE && message != WM_CREATE) return;
@@ -97,12 +89,11 @@ public:
   ~Witness()
   {
     plat::RemoveMessageSpy(m_spy);
-    plat::RemoveInputSource(m_source);
   }
   Witness(const Witness&) = delete;
   Witness& operator=(const Witness&) = delete;
 
-  const std::vector<Box>& boxes() const { return m_boxes; }
+  const std::vector<Box>& boxes() const { return m_boxes.boxes(); }
   const std::vector<Notice>& notices() const { return m_notices; }
   int selectCommands() const { return m_selectCommands; }
   int runCloses() const { return m_runCloses; }
@@ -110,22 +101,8 @@ public:
   bool programClosed() const { return m_programClosed; }
 
 private:
-  void look()
-  {
-    const auto box = plat::screen::CurrentMessageBox();
-    if (!box) {
-      m_last = nullptr;
-      return;
-    }
-    if (box->hwnd == m_last) return;
-    m_last = box->hwnd;
-    m_boxes.push_back(Box{box->caption, box->text});
-  }
-
-  int m_source = 0;
+  testsupport::BoxWatcher m_boxes;
   int m_spy = 0;
-  HWND m_last = nullptr;
-  std::vector<Box> m_boxes;
   std::vector<Notice> m_notices;
   int m_selectCommands = 0;
   int m_runCloses = 0;
