@@ -52,7 +52,9 @@ int16_t CONFIRMCHOICE(int16_t row, int16_t rateRow, uint16_t rateSelection, char
     snprintf(text + length, kTextSize - length, "\r\n at Refresh Rate: %s.", set.labels[chosenRate]);
   }
 
-  if (!tryMode(entry, *chosenRateIndex, text)) {
+  // With rate selection off the preview keeps the board's rate (-1), whatever rate was chosen before the
+  // rate list was switched off.
+  if (!tryMode(entry, rateSelection ? *chosenRateIndex : int16_t{-1}, text)) {
     text[0] = '\0';
     return -1;
   }

@@ -30,6 +30,25 @@ public:
   WaitCount& operator=(const WaitCount&) = delete;
 };
 
+// The wait's own timer: a task timer (no window) that wakes the waiting task to look at the marker and the
+// clock. Its ticks are the wait's own and are not dispatched.
+class PollTimer {
+public:
+  PollTimer() : m_id(SetTimer(nullptr, 0, kPollMs, nullptr)) {}
+  ~PollTimer()
+  {
+    if (m_id != 0) KillTimer(nullptr, m_id);
+  }
+  PollTimer(const PollTimer&) = delete;
+  PollTimer& operator=(const PollTimer&) = delete;
+
+  bool owns(const MSG& msg) const { return m_id != 0 && msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == m_id; }
+
+private:
+  static constexpr UINT kPollMs = 100;
+  UINT m_id;
+};
+
 }  // namespace
 
 // RESOURCETOFILE (NVXMODED)
@@ -73,9 +92,10 @@ int16_t RESOURCETOFILE(const char* resourceName, const char* fileName)
 }
 
 // EXECWAIT (NVXMODED)
-// The wait keeps dispatching the task's messages, so the library's other windows stay alive; the marker
-// and the clock are looked at after every message and every empty look at the queue, so the wait also
-// ends when no message comes at all.
+// The wait keeps dispatching the task's messages, so the library's other windows stay alive. The marker
+// and the clock are looked at after every message; when the queue is empty the task sleeps in WaitMessage,
+// and a timer of its own wakes it a few times a second, so the wait ends at the time-out also when no
+// other message comes, without keeping the processor busy.
 int16_t EXECWAIT(const char* program, UINT showState, const char* marker, const char* textFile, const char* tail,
                  int16_t seconds)
 {
@@ -101,6 +121,7 @@ int16_t EXECWAIT(const char* program, UINT showState, const char* marker, const 
   const DWORD start = GetCurrentTime();
   if (WinExec(commandLine, showState) < 32) return kExecNotStarted;
 
+  const PollTimer poll;
   for (;;) {
     MSG msg{};
     if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -108,8 +129,12 @@ int16_t EXECWAIT(const char* program, UINT showState, const char* marker, const 
         PostQuitMessage(static_cast<int>(msg.wParam));
         return kExecQuitting;
       }
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
+      if (!poll.owns(msg)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
+    } else {
+      WaitMessage();
     }
     if (FileThere(marker)) return kExecDone;
     if (static_cast<uint32_t>(GetCurrentTime() - start) >= timeout) return kExecTimedOut;

@@ -7,11 +7,17 @@
 #include <atomic>
 #include <cctype>
 #include <stdexcept>
+#include <thread>
 
 namespace plat {
 
 namespace {
+// The longest real sleep of an idle session whose clock follows a running DOS box.
+constexpr uint32_t kDosBoxClockStepMs = 20;
+
 std::atomic<Session*> g_current = nullptr;
+std::atomic<unsigned> g_runningDosBoxes = 0;
+std::atomic<void (*)()> g_dosBoxEndHook = nullptr;
 
 char UpperLetter(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 }  // namespace
@@ -44,6 +50,8 @@ Session::Session(SessionSettings settings) : m_settings(std::move(settings))
 
 Session::~Session()
 {
+  if (auto hook = g_dosBoxEndHook.load())
+    hook();
   // Windows go first: their destruction may still use files and memory of the session.
   EndUserSession();
   CloseAllFiles();
@@ -109,11 +117,30 @@ void AdvanceVirtualClock(uint32_t ms)
   }
 }
 
+void DosBoxStarted() { ++g_runningDosBoxes; }
+void DosBoxEnded() { --g_runningDosBoxes; }
+unsigned RunningDosBoxCount() { return g_runningDosBoxes.load(); }
+void SetDosBoxEndHook(void (*hook)()) { g_dosBoxEndHook = hook; }
+
 bool AdvanceVirtualClockWhenIdle(std::optional<uint32_t> deadline)
 {
   Session* session = CurrentSession();
   if (!session || session->settings().clock != ClockKind::Virtual)
     return false;
+  if (RunningDosBoxCount() > 0) {
+    // A program in the DOS box runs on real time: the session waits with it, in short real sleeps, and the
+    // clock moves on by the time that really passed, never beyond the deadline.
+    uint32_t wait = kDosBoxClockStepMs;
+    const uint32_t now = session->milliseconds();
+    if (deadline && static_cast<uint32_t>(*deadline - now) < 0x80000000u)
+      wait = std::min(wait, *deadline - now);
+    const auto before = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    const auto slept = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before);
+    std::lock_guard lock(session->mutex());
+    session->advanceClock(std::min(wait, static_cast<uint32_t>(slept.count())));
+    return true;
+  }
   std::lock_guard lock(session->mutex());
   uint32_t now = session->milliseconds();
   // A deadline "ahead" is one less than half the clock's range away, so that wrap-around still counts.

@@ -59,6 +59,16 @@ private:
   std::recursive_mutex m_mutex;
 };
 
+// DOS boxes running now, in the whole process. The DOS layer counts each box from its start to its end;
+// while any runs, a virtual session clock follows real time instead of jumping ahead.
+void DosBoxStarted();
+void DosBoxEnded();
+unsigned RunningDosBoxCount();
+
+// Called first when a session ends: the DOS layer ends the DOS boxes still running, so that none outlives
+// the session whose drive it works on.
+void SetDosBoxEndHook(void (*hook)());
+
 // Session-wide tables that other files of the KERNEL keep; the session empties them when it ends.
 void CloseAllFiles();
 void FreeAllGlobalMemory();

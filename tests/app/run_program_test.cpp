@@ -30,7 +30,7 @@ constexpr const char* kSystemIni = "C:\\WINDOWS\\SYSTEM.INI";
 constexpr const char* kMainCaption = "Set Video Mode";
 constexpr const char* kRunCaption = "Video Select";
 constexpr const char* kDialog = "Change Video Mode from: NVR-24 640x480 16 colors (Small fonts)";
-constexpr const char* kConfirmCaption = "Please confirm your choice:";
+constexpr const char* kPreviewCaption = "Preview or Confirm your choice";
 
 constexpr const char* kCancelled = "The video mode will not be changed.";
 constexpr const char* kRestart =
@@ -42,8 +42,6 @@ constexpr const char* kNotInstalled =
     "correct this problem.";
 
 // Rows of the demo catalogue's mode list, as the confirmation question quotes them.
-constexpr const char* kRow640x16 = "NVR-24\t640x480\t16 colors\t(Small fonts)";
-constexpr const char* kRow640x256 = "NVR-24\t640x480\t256 colors\t(Small fonts)";
 
 using testsupport::Describe;
 using LockFn = int16_t (*)(int16_t, int16_t);
@@ -209,7 +207,8 @@ struct RunCase {
   const char* name;
   Prepared prepared;
   const char* commandLine;
-  const char* script;            // the person's steps; the dialog's caption is written $DIALOG
+  const char* script;            // the person's steps; the dialog's caption is written $DIALOG, the
+                                 // preview question's $PREVIEW
   std::vector<Box> boxes;        // every box shown, in order
   std::vector<Notice> notices;   // every notice to the program's window, in order
   int minimized;                 // times the run window became an icon
@@ -220,9 +219,10 @@ void PrintTo(const RunCase& run, std::ostream* out) { *out << run.name; }
 
 std::string Expand(std::string script)
 {
-  const std::string mark = "$DIALOG";
-  for (auto at = script.find(mark); at != std::string::npos; at = script.find(mark, at)) {
-    script.replace(at, mark.size(), std::string("\"") + kDialog + "\"");
+  const std::pair<std::string, std::string> marks[] = {{"$DIALOG", kDialog}, {"$PREVIEW", kPreviewCaption}};
+  for (const auto& [mark, caption] : marks) {
+    for (auto at = script.find(mark); at != std::string::npos; at = script.find(mark, at))
+      script.replace(at, mark.size(), "\"" + caption + "\"");
   }
   return script;
 }
@@ -238,9 +238,10 @@ const RunCase kRuns[] = {
      "expect selection $DIALOG #107 1\n"
      "click $DIALOG #107 row 2\n"
      "click $DIALOG OK\n"
-     "key Y\n"
+     "expect window $PREVIEW\n"
+     "alt C\n"
      "key N\n",
-     {{kConfirmCaption, std::string(kRow640x256) + "\r\n at Refresh Rate: 75 Hz."}, {kLibraryFile, kRestart}},
+     {{kLibraryFile, kRestart}},
      kWroteAMode, 0, Written{"2", "refresh640", "75", "2", "OEM0.INF"}},
     {"Cancel", Prepared::AsInstalled, "",
      "expect window $DIALOG\n"
@@ -263,9 +264,10 @@ const RunCase kRuns[] = {
      "expect window $DIALOG\n"
      "key DOWN\n"
      "key ENTER\n"
-     "key Y\n"
+     "expect window $PREVIEW\n"
+     "alt C\n"
      "key N\n",
-     {{kConfirmCaption, kRow640x256}, {kLibraryFile, kRestart}}, kWroteAMode, 2,
+     {{kLibraryFile, kRestart}}, kWroteAMode, 2,
      Written{"2", "refresh640", "72", "1", "OEM0.INF"}},
     {"InfGivenWithSlashF", Prepared::OwnInfAsOem3, "/fOEM3.INF",
      // The row of the mode Windows runs in is preselected; the next one, confirmed, is written from the
@@ -274,16 +276,18 @@ const RunCase kRuns[] = {
      "expect selection $DIALOG #106 0\n"
      "key DOWN\n"
      "key ENTER\n"
-     "key Y\n"
+     "expect window $PREVIEW\n"
+     "alt C\n"
      "key N\n",
-     {{kConfirmCaption, kRow640x256}, {kLibraryFile, kRestart}}, kWroteAMode, 0,
+     {{kLibraryFile, kRestart}}, kWroteAMode, 0,
      Written{"2", "refresh640", "72", "1", "OEM3.INF"}},
     {"CurrentModeConfirmed", Prepared::AsInstalled, "",
      // The mode Windows runs in, confirmed again: nothing is written but the row put to confirmation.
      "expect window $DIALOG\n"
      "key ENTER\n"
-     "key Y\n",
-     {{kConfirmCaption, kRow640x16}}, {Sent(159, -10), Posted(159, 0)}, 0,
+     "expect window $PREVIEW\n"
+     "alt C\n",
+     {}, {Sent(159, -10), Posted(159, 0)}, 0,
      Written{"1", "refresh640", "72", "1", "OEM0.INF"}},
     {"IllegalSwitch", Prepared::AsInstalled, "/x", "key ENTER\nkey ENTER\n",
      // The library shows the line it refused; the program shows the result it was told, without the line.

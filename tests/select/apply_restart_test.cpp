@@ -117,8 +117,8 @@ TEST_F(ApplyRestartTest, AfterYesTheRestartedSessionRunsInTheNewMode)
     std::ofstream(script) << "expect window \"Video Select\"\n"
                           << "click \"" << kDialog << "\" #106 row " << c.row << "\n"
                           << "click \"" << kDialog << "\" OK\n"
-                          << "expect window \"Please confirm your choice:\"\n"
-                          << "key Y\n"
+                          << "expect window \"Preview or Confirm your choice\"\n"
+                          << "alt C\n"
                           // The owner window shows itself only for the restart question.
                           << "expect window \"Set Video Mode\"\n"
                           << "key " << c.answer << "\n";

@@ -70,7 +70,7 @@ TEST_F(ApplyRunTest, ConfirmedRowIsWrittenAndTheOwnerIsToldOne)
   open();
   plat::Playback play;
   // Row 2 (640x480, 256 colours), OK, and Yes to the question.
-  play.Script(std::string("key DOWN\nclick \"") + kDialogCaption + "\" OK\nkey Y");
+  play.Script(std::string("key DOWN\nclick \"") + kDialogCaption + "\" OK\nexpect window \"Preview or Confirm your choice\"\nalt C");
   runToResult();
   EXPECT_TRUE(play.Finished()) << play.LastStep();
   EXPECT_EQ(m_owner->notices(), (std::vector<Notice>{Sent(kBusyId, 1), Sent(kBusyId, 0), Sent(kResultId, -10),
@@ -95,7 +95,7 @@ TEST_F(ApplyRunTest, CheckPassFailureEndsTheRunWithItsCode)
   std::filesystem::remove(hostPath("C:\\WINDOWS\\SYSTEM\\NVXHI.3GR"));
   open();
   plat::Playback play;
-  play.Script(std::string("key DOWN\nclick \"") + kDialogCaption + "\" OK\nkey Y");
+  play.Script(std::string("key DOWN\nclick \"") + kDialogCaption + "\" OK\nexpect window \"Preview or Confirm your choice\"\nalt C");
   runToResult();
   EXPECT_TRUE(play.Finished()) << play.LastStep();
   EXPECT_EQ(m_owner->notices(), (std::vector<Notice>{Sent(kResultId, -10), Posted(kResultId, 1038)}))
@@ -116,7 +116,7 @@ TEST_F(ApplyRunTest, WinComHeldByAnotherProgramIsReportedInUse)
   ASSERT_TRUE(holder.holding());
   open();
   plat::Playback play;
-  play.Script(std::string("key DOWN\nclick \"") + kDialogCaption + "\" OK\nkey Y");
+  play.Script(std::string("key DOWN\nclick \"") + kDialogCaption + "\" OK\nexpect window \"Preview or Confirm your choice\"\nalt C");
   runToResult();
   EXPECT_TRUE(play.Finished()) << play.LastStep();
   EXPECT_EQ(m_owner->notices(), (std::vector<Notice>{Sent(kBusyId, 1), Sent(kBusyId, 0), Sent(kResultId, -10),
@@ -161,7 +161,7 @@ TEST_F(ApplyRunTest, WindowsCannotEndWhileTheConfigurationIsWritten)
   m_run = new AVIDSELWINDOW(owner, kResultMessage, kResultId, kBusyId, 0, 0, "");
   m_runWindow = m_run->m_hWnd;
   plat::Playback play;
-  play.Script(std::string("key DOWN\nclick \"") + kDialogCaption + "\" OK\nkey Y");
+  play.Script(std::string("key DOWN\nclick \"") + kDialogCaption + "\" OK\nexpect window \"Preview or Confirm your choice\"\nalt C");
   selecttest::RunLoop([owner] { return owner->m_results.size() >= 2; },
                       [this](MSG* msg) { return IsWindow(m_runWindow) && m_run->PRETRANSLATEMSG(msg) != 0; });
   EXPECT_TRUE(play.Finished()) << play.LastStep();

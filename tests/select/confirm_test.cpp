@@ -129,6 +129,20 @@ TEST_F(ConfirmTest, RecordsTheChoiceInSystemIni)
   }
 }
 
+// A rate chosen earlier and then switched off is not handed to the preview: with the rate list off the
+// board keeps its rate (-1), and the window still remembers the earlier choice.
+TEST_F(ConfirmTest, ARateSwitchedOffSinceIsNotHandedToThePreview)
+{
+  ASSERT_EQ(confirm(0, 2, 1, false), -1);
+  EXPECT_EQ(m_chosenRateIndex, 2);
+  m_asked.clear();
+  ASSERT_EQ(confirm(0, 2, 0, true), 0);
+  ASSERT_EQ(m_asked.size(), 1u);
+  EXPECT_EQ(m_asked[0].rateIndex, -1);
+  EXPECT_EQ(m_asked[0].text, "ROW");
+  EXPECT_EQ(m_chosenRateIndex, 2);
+}
+
 TEST_F(ConfirmTest, LabelsKeepTheirText)
 {
   ASSERT_EQ(confirm(0, 1, 1, true), 0);

@@ -109,18 +109,21 @@ TEST_F(RunTest, RejectedChoiceKeepsTheDialogAndAConfirmedOneEndsTheRun)
 {
   open("");
   plat::Playback play;
-  // Row 2 (640x480, 256 colours), OK, and No to the question: the dialog stays for another choice.
+  // Row 2 (640x480, 256 colours), OK, and Reject in the preview question: the dialog stays for another
+  // choice.
   play.Script("key DOWN\nkey ENTER");
   play.Then([] {
-    const auto box = plat::screen::CurrentMessageBox();
-    ASSERT_TRUE(box.has_value());
-    EXPECT_EQ(box->caption, "Please confirm your choice:");
-    EXPECT_NE(box->text.find("640x480"), std::string::npos) << box->text;
+    const auto question = plat::screen::FindWindow("Preview or Confirm your choice");
+    ASSERT_TRUE(question.has_value()) << plat::screen::Describe();
+    const HWND box = plat::screen::FindControl(question->hwnd, "#101");
+    const auto text = plat::screen::Control(box);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_NE(text->text.find("640x480"), std::string::npos) << text->text;
   });
-  play.Script("key N");
+  play.Script("alt R");
   play.Then([] { EXPECT_TRUE(DialogShown()); });
-  // The question's box belonged to the window, so the person clicks OK in the dialog this time.
-  play.Script(std::string("click \"") + kDialogCaption + "\" OK\nkey Y");
+  // The person clicks OK in the dialog this time and confirms without a preview.
+  play.Script(std::string("click \"") + kDialogCaption + "\" OK\nalt C");
   runToResult();
   EXPECT_TRUE(play.Finished()) << play.LastStep();
   // The row was confirmed and written into the configuration between the two busy notices; the owner is
