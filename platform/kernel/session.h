@@ -63,7 +63,6 @@ private:
 // while any runs, a virtual session clock follows real time instead of jumping ahead.
 void DosBoxStarted();
 void DosBoxEnded();
-unsigned RunningDosBoxCount();
 
 // Called first when a session ends: the DOS layer ends the DOS boxes still running, so that none outlives
 // the session whose drive it works on.

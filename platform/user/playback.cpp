@@ -348,10 +348,18 @@ struct Playback::Impl {
   std::deque<Step> steps;
   std::string last;
   int sourceId = 0;
+  static constexpr uint32_t kDosBoxPollMs = 20;
   std::optional<uint32_t> waitUntil;
 
-  SourceResult Next(uint32_t)
+  SourceResult Next(uint32_t maxWaitMs)
   {
+    // While a program runs in the DOS box the person is at the DOS box, not at Windows: the next step
+    // waits until the box has ended, as long as the program takes in real time.
+    if (!steps.empty() && RunningDosBoxCount() > 0) {
+      if (!AdvanceVirtualClockWhenIdle())
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint32_t>(maxWaitMs, kDosBoxPollMs)));
+      return SourceResult::Waiting;
+    }
     while (!steps.empty()) {
       Step& s = steps.front();
       last = s.where;

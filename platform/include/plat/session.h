@@ -4,6 +4,7 @@
 // in a process at a time; every Win16 function works on it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -29,6 +30,12 @@ struct ScreenMode {
 
 enum class ClockKind { Real, Virtual };
 
+// The maker's graphics board as the DOS box emulates it for the refresh-rate BIOS call: bit i of
+// rateMasks[c] set means rate class c (0..10) has rate index i (0..7). By default every one is there.
+struct RefreshBoard {
+  std::array<uint8_t, 11> rateMasks = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+};
+
 struct SessionSettings {
   std::vector<DriveSettings> drives;      // at least C:
   std::string windowsDir = "C:\\WINDOWS";
@@ -37,6 +44,7 @@ struct SessionSettings {
   ScreenMode screen;
   ClockKind clock = ClockKind::Real;
   std::string searchPath;                 // PATH: DOS directories separated by ';'
+  RefreshBoard board;                     // the board the DOS box emulates
 };
 
 class Session;
@@ -77,6 +85,10 @@ void AdvanceVirtualClock(uint32_t ms);
 bool AdvanceVirtualClockWhenIdle(std::optional<uint32_t> deadline = std::nullopt);
 
 inline constexpr uint32_t kIdleClockStepMs = 55;
+
+// DOS boxes running now. While any runs, a virtual clock follows real time: AdvanceVirtualClockWhenIdle
+// then sleeps a short real while and moves the clock on by the time that passed, never past `deadline`.
+unsigned RunningDosBoxCount();
 
 // ---- Task context ---------------------------------------------------------------------------------------
 
