@@ -298,15 +298,27 @@ UINT WinExec(LPCSTR cmdLine, UINT cmdShow)
   if (!file)
     return error;
   if (!plat::IsHostModuleFile(file->host)) {
-    // Not one of ours: a DOS program (.COM, .EXE, .BAT) runs in the DOS box; anything else is no program.
+    // Not one of ours: a DOS program (.COM, .EXE) runs in the DOS box, which the loader there starts with
+    // DOS's EXEC call and the tail exactly as given; anything else, and a tail longer than DOS passes, is no
+    // program to start.
     const std::string& dos = file->dos;
-    const bool dosProgram = dos.ends_with(".COM") || dos.ends_with(".EXE") || dos.ends_with(".BAT");
-    if (!dosProgram || dos.substr(0, 2) != "C:")
+    const bool dosProgram = dos.ends_with(".COM") || dos.ends_with(".EXE");
+    if (!dosProgram || dos.substr(0, 2) != "C:" || tail.size() > plat::dos::kMaxCommandTail)
       return 11;
-    const plat::Drive* c = plat::CurrentSession() ? plat::CurrentSession()->drive('C') : nullptr;
-    if (!c || !plat::dos::StartDosBox(c->root, dos, tail, plat::display::Current() == plat::display::Backend::Sdl))
+    plat::Session* session = plat::CurrentSession();
+    const plat::Drive* c = session ? session->drive('C') : nullptr;
+    if (!c)
       return 8;
-    return 33;   // the DOS box's instance: DOS programs are not tasks of the session
+    switch (plat::dos::StartDosBox(c->root, dos, tail, session->settings().board,
+                                   plat::display::Current() == plat::display::Backend::Sdl)) {
+    case plat::dos::DosBoxStart::Started:
+      return 33;   // the DOS box's instance: DOS programs are not tasks of the session
+    case plat::dos::DosBoxStart::BadProgram:
+      return 11;
+    case plat::dos::DosBoxStart::Failed:
+      break;
+    }
+    return 8;
   }
   void* host = nullptr;
   bool first = false;   // a program's previous instance is a running task of it, not an earlier load

@@ -31,9 +31,9 @@ struct ScreenMode {
 enum class ClockKind { Real, Virtual };
 
 // The maker's graphics board as the DOS box emulates it for the refresh-rate BIOS call: bit i of
-// rateMasks[c] set means rate class c (0..10) has rate index i (0..7). By default every one is there.
+// classes[c] set means rate class c (0..10) has rate index i (0..7). By default every one is there.
 struct RefreshBoard {
-  std::array<uint8_t, 11> rateMasks = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  std::array<uint8_t, 11> classes = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 };
 
 struct SessionSettings {
