@@ -149,27 +149,35 @@ TEST_F(DosBox, TailReachesTheProgramExactlyAndNothingElseOfTheDriveChanges)
 {
   if (!HaveDosBox())
     GTEST_SKIP() << "DOSBox is not installed";
-  const std::string tails[] = {
-      "",
-      ">C:\\WIN.INI",
-      "<C:\\WIN.INI | DEL C:\\WIN.INI & ECHO %PATH% %1 \"quoted\" 'single'",
-      "x\r\ndel *.*",
-      " hello  world ",   // the blank after the one that separates it from the name belongs to the tail
-      LongestTail(),
+  writeFile("C:\\WRITETL.COM", WriteTailProgram());
+  struct Case {
+    std::string directory;   // the program's, where it leaves OUT.TXT
+    std::string tail;
   };
-  for (const std::string& tail : tails) {
-    SCOPED_TRACE("tail \"" + tail + "\"");
-    fs::remove(hostPath("C:\\DOS\\OUT.TXT"));
+  const Case cases[] = {
+      {"C:\\", ""},
+      {"C:\\DOS\\", ">C:\\WIN.INI"},
+      {"C:\\DOS\\", "<C:\\WIN.INI | DEL C:\\WIN.INI & ECHO %PATH% %1 \"quoted\" 'single'"},
+      {"C:\\DOS\\", "x\r\ndel *.*"},
+      {"C:\\DOS\\", " hello  world "},   // a blank after the one that separates it from the name is the tail's
+      {"C:\\DOS\\", LongestTail()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("tail \"" + c.tail + "\"");
+    const std::string out = c.directory + "OUT.TXT";
+    fs::remove(hostPath(out));
     const auto before = DriveFiles(root());
-    const std::string program = "C:\\DOS\\WRITETL.COM";
-    const plat::DosBoxReport report = runToEnd(tail.empty() ? program : program + " " + tail);
-    EXPECT_EQ(readFile("C:\\DOS\\OUT.TXT"), tail);
+    const std::string program = c.directory + "WRITETL.COM";
+    const plat::DosBoxReport report = runToEnd(c.tail.empty() ? program : program + " " + c.tail);
+    EXPECT_TRUE(fileExists(out)) << "the program ran in its own directory";
+    EXPECT_EQ(readFile(out), c.tail);
     EXPECT_EQ(report.program, program);
-    EXPECT_EQ(report.tail, tail);
-    EXPECT_EQ(report.exitCode, static_cast<int>(tail.size())) << report.result;
+    EXPECT_EQ(report.tail, c.tail);
+    EXPECT_EQ(report.exitCode, static_cast<int>(c.tail.size()));
+    EXPECT_EQ(report.result, "EXIT " + std::to_string(c.tail.size()) + " 0");
     EXPECT_TRUE(report.boardLog.empty());
     auto after = DriveFiles(root());
-    after.erase((fs::path("DOS") / "OUT.TXT").string());
+    after.erase(fs::relative(hostPath(out), root()).string());
     EXPECT_EQ(after, before);
   }
 }
