@@ -17,6 +17,7 @@ constexpr uint32_t kDosBoxClockStepMs = 20;
 
 std::atomic<Session*> g_current = nullptr;
 std::atomic<unsigned> g_runningDosBoxes = 0;
+std::atomic<unsigned> g_endedDosBoxes = 0;
 std::atomic<void (*)()> g_dosBoxEndHook = nullptr;
 
 char UpperLetter(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
@@ -118,8 +119,13 @@ void AdvanceVirtualClock(uint32_t ms)
 }
 
 void DosBoxStarted() { ++g_runningDosBoxes; }
-void DosBoxEnded() { --g_runningDosBoxes; }
+void DosBoxEnded()
+{
+  ++g_endedDosBoxes;
+  --g_runningDosBoxes;
+}
 unsigned RunningDosBoxCount() { return g_runningDosBoxes.load(); }
+unsigned EndedDosBoxCount() { return g_endedDosBoxes.load(); }
 void SetDosBoxEndHook(void (*hook)()) { g_dosBoxEndHook = hook; }
 
 bool AdvanceVirtualClockWhenIdle(std::optional<uint32_t> deadline)

@@ -2,7 +2,9 @@
 #include "plat/playback.h"
 
 #include <cstring>
+#include <chrono>
 #include <deque>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -349,16 +351,34 @@ struct Playback::Impl {
   std::string last;
   int sourceId = 0;
   static constexpr uint32_t kDosBoxPollMs = 20;
+  static constexpr std::chrono::milliseconds kLookAgain{250};
+  unsigned dosBoxesSeen = EndedDosBoxCount();                         // DOS boxes ended before this step
+  std::optional<std::chrono::steady_clock::time_point> lookAgainAt;   // when the step after one may come
   std::optional<uint32_t> waitUntil;
 
   SourceResult Next(uint32_t maxWaitMs)
   {
     // While a program runs in the DOS box the person is at the DOS box, not at Windows: the next step
     // waits until the box has ended, as long as the program takes in real time.
-    if (!steps.empty() && RunningDosBoxCount() > 0) {
-      if (!AdvanceVirtualClockWhenIdle())
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint32_t>(maxWaitMs, kDosBoxPollMs)));
-      return SourceResult::Waiting;
+    // When it has ended, the person takes a moment to look at Windows again: the program that waited for
+    // the DOS box sees that it ended and shows what comes next before the next step is played.
+    if (!steps.empty() && (RunningDosBoxCount() > 0 || dosBoxesSeen != EndedDosBoxCount())) {
+      const auto now = std::chrono::steady_clock::now();
+      if (RunningDosBoxCount() > 0) {
+        lookAgainAt.reset();
+      } else if (!lookAgainAt) {
+        lookAgainAt = now + kLookAgain;
+      } else if (now >= *lookAgainAt) {
+        dosBoxesSeen = EndedDosBoxCount();
+        lookAgainAt.reset();
+      }
+      // A virtual clock follows real time while the box runs; the moment after is real time only.
+      const bool running = RunningDosBoxCount() > 0;
+      if (running || dosBoxesSeen != EndedDosBoxCount()) {
+        if (!running || !AdvanceVirtualClockWhenIdle())
+          std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint32_t>(maxWaitMs, kDosBoxPollMs)));
+        return SourceResult::Waiting;
+      }
     }
     while (!steps.empty()) {
       Step& s = steps.front();

@@ -153,6 +153,9 @@ TEST_F(DrvListTest, OkEnterAndDoubleClickPostZeroAfterRereadingTheRows)
       {Click(kIdModeList, 2) + ClickControl("OK"), {Selection(3), Selection(0)}, 2},
       {"dblclick \"" + std::string(kDemoCaption) + "\" #106 row 4\n", {Selection(5), Selection(0)}, 4},
   };
+  // Without register values for a preview the run asks the plain question to confirm the choice.
+  WritePrivateProfileString("TRYDISPLAYS", nullptr, nullptr, "C:\\WINDOWS\\SYSTEM\\OEM0.INF");
+  WritePrivateProfileString(nullptr, nullptr, nullptr, "C:\\WINDOWS\\SYSTEM\\OEM0.INF");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     // The run then asks to confirm the choice; the answer No keeps the dialog open.

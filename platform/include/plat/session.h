@@ -89,6 +89,8 @@ inline constexpr uint32_t kIdleClockStepMs = 55;
 // DOS boxes running now. While any runs, a virtual clock follows real time: AdvanceVirtualClockWhenIdle
 // then sleeps a short real while and moves the clock on by the time that passed, never past `deadline`.
 unsigned RunningDosBoxCount();
+// DOS boxes that have ended so far.
+unsigned EndedDosBoxCount();
 
 // ---- Task context ---------------------------------------------------------------------------------------
 
