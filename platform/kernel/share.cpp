@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <thread>
 
-#include "session.h"
 #include "win16/kernel.h"
 
 namespace plat {
@@ -23,16 +26,67 @@ constexpr int kDenyWrite = 4;
 constexpr off_t kSlotsPerFile = 8;
 constexpr off_t kFirstRange = 4096;
 
-int OpenLockFile(const Drive& drive)
+// The descriptor of a directory that is private to this user, or -1.
+int OpenIfPrivate(const std::filesystem::path& dir)
 {
-  int fd = ::open("/tmp/nvx-share.lck", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd >= 0) {
-    ::fchmod(fd, 0666);   // every user's sessions meet in it, whatever the creator's umask
-    return fd;
+  // O_NOFOLLOW: a symbolic link planted at the name is refused, not followed.
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+    ::close(fd);
+    return -1;
   }
-  // No usable /tmp: the drive's own root, under a name DOS cannot spell.
-  std::filesystem::path path = drive.root / ".nvxshare";
-  return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  return fd;
+}
+
+// Opens (creating it when missing) the lock file in the private directory `dirFd`; -1 when what stands at
+// its name is not a plain file of this user.
+int OpenLockFileIn(int dirFd)
+{
+  // O_NONBLOCK: opening a FIFO never waits for a writer; it is refused below.
+  int fd = ::openat(dirFd, kShareLockName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0)
+    return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    ::close(fd);
+    return -1;
+  }
+  if ((st.st_mode & 07777) != 0600)
+    ::fchmod(fd, 0600);   // whatever the creator's umask left
+  return fd;
+}
+
+// The lock file's directory, opened: $XDG_RUNTIME_DIR if private, else /tmp/nvx-<uid>. Its path goes to
+// `path` when wanted.
+int OpenLockDirectory(std::filesystem::path* path)
+{
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
+    int fd = OpenIfPrivate(runtime);
+    if (fd >= 0) {
+      if (path)
+        *path = runtime;
+      return fd;
+    }
+  }
+  // A name of this user in the shared directory; another user may have taken it first, and is then refused.
+  std::filesystem::path fallback = "/tmp/nvx-" + std::to_string(::geteuid());
+  int fd = OpenPrivateDirectory(fallback, true);
+  if (fd >= 0 && path)
+    *path = fallback;
+  return fd;
+}
+
+int OpenLockFile()
+{
+  int dirFd = OpenLockDirectory(nullptr);
+  if (dirFd < 0)
+    return -1;
+  int fd = OpenLockFileIn(dirFd);
+  ::close(dirFd);
+  return fd;
 }
 
 off_t RangeOf(dev_t device, ino_t inode)
@@ -44,7 +98,9 @@ off_t RangeOf(dev_t device, ino_t inode)
   return kFirstRange + static_cast<off_t>(x & ((uint64_t{1} << 52) - 1)) * kSlotsPerFile;
 }
 
-bool Lock(int fd, off_t offset, short type, bool wait)
+// Takes or drops a lock on one byte without waiting; false with errno set when another description holds a
+// conflicting lock (EAGAIN or EACCES) or the call fails.
+bool Lock(int fd, off_t offset, short type)
 {
   struct flock lock {};
   lock.l_type = type;
@@ -52,14 +108,67 @@ bool Lock(int fd, off_t offset, short type, bool wait)
   lock.l_start = offset;
   lock.l_len = 1;
   for (;;) {
-    if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0)
+    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
       return true;
     if (errno != EINTR)
       return false;
   }
 }
 
+// Takes the guard byte at `offset`, polling while another open holds it, for at most kGuardWait: a holder
+// that never lets go (a stopped or hostile process) makes the open fail instead of hanging the session.
+bool LockGuard(int fd, off_t offset)
+{
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + kGuardWait;
+  std::chrono::microseconds pause{100};
+  for (;;) {
+    if (Lock(fd, offset, F_WRLCK))
+      return true;
+    if (errno != EAGAIN && errno != EACCES)
+      return false;
+    Clock::time_point now = Clock::now();
+    if (now >= deadline)
+      return false;
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::microseconds{20000});
+  }
+}
+
 }  // namespace
+
+int OpenPrivateDirectory(const std::filesystem::path& dir, bool create)
+{
+  int fd = OpenIfPrivate(dir);
+  if (fd >= 0 || !create)
+    return fd;
+  if (::mkdir(dir.c_str(), 0700) != 0)
+    return -1;   // it exists after all (and is not private), or cannot be made
+  fd = OpenIfPrivate(dir);
+  if (fd < 0) {
+    // The umask may have taken the owner's own bits; the directory is new, and ours.
+    int made = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (made < 0)
+      return -1;
+    struct stat st {};
+    if (::fstat(made, &st) != 0 || st.st_uid != ::geteuid() || ::fchmod(made, 0700) != 0) {
+      ::close(made);
+      return -1;
+    }
+    fd = made;
+  }
+  return fd;
+}
+
+std::optional<std::filesystem::path> ShareLockDirectory()
+{
+  std::filesystem::path path;
+  int fd = OpenLockDirectory(&path);
+  if (fd < 0)
+    return std::nullopt;
+  ::close(fd);
+  return path;
+}
 
 ShareRequest ShareRequestFor(uint16_t mode)
 {
@@ -100,13 +209,13 @@ ShareLock& ShareLock::operator=(ShareLock&& other) noexcept
   return *this;
 }
 
-std::optional<ShareGuard> ShareGuard::Take(const Drive& drive, dev_t device, ino_t inode)
+std::optional<ShareGuard> ShareGuard::Take(const Drive&, dev_t device, ino_t inode)
 {
-  int fd = OpenLockFile(drive);
+  int fd = OpenLockFile();
   if (fd < 0)
     return std::nullopt;
   off_t base = RangeOf(device, inode);
-  if (!Lock(fd, base + kGuard, F_WRLCK, true)) {
+  if (!LockGuard(fd, base + kGuard)) {
     ::close(fd);
     return std::nullopt;
   }
@@ -158,9 +267,9 @@ std::optional<ShareLock> ShareGuard::take(const ShareRequest& request)
   const std::pair<bool, int> slots[] = {
       {request.read, kOpenRead}, {request.write, kOpenWrite}, {request.denyRead, kDenyRead}, {request.denyWrite, kDenyWrite}};
   for (auto [wanted, slot] : slots)
-    if (wanted && !Lock(m_fd, m_base + slot, F_RDLCK, false))
+    if (wanted && !Lock(m_fd, m_base + slot, F_RDLCK))
       return std::nullopt;
-  Lock(m_fd, m_base + kGuard, F_UNLCK, false);
+  Lock(m_fd, m_base + kGuard, F_UNLCK);
   int fd = m_fd;
   m_fd = -1;
   return ShareLock(fd);
