@@ -54,22 +54,13 @@ int16_t MYGETSYSTEMDIRECTORY(char* destination, int16_t size)
 }
 
 // PATH2 (NVXMODED)
-// The destination may be the directory's own buffer. A result over 255 characters is cut there.
+// The destination may be the directory's own buffer. A result over 255 characters is refused as every path
+// the library joins is: cut, it would name another file, so the destination receives the empty text.
 char* PATH2(char* destination, const char* directory, const char* fileName)
 {
   if (!destination) return nullptr;
   char joined[nvx::kPathBufSize];
-  if (!nvx::JoinPath(joined, directory, fileName, nvx::Separator::WhenMissing)) {
-    if (!directory) directory = "";
-    if (!fileName) fileName = "";
-    const size_t dirLength = strnlen(directory, nvx::kPathBufSize - 1);
-    memmove(joined, directory, dirLength);
-    size_t length = dirLength;
-    if (length && joined[length - 1] != '\\' && length < nvx::kPathBufSize - 1) joined[length++] = '\\';
-    const size_t nameLength = strnlen(fileName, nvx::kPathBufSize - 1 - length);
-    memmove(joined + length, fileName, nameLength);
-    joined[length + nameLength] = '\0';
-  }
+  nvx::JoinPath(joined, directory, fileName, nvx::Separator::WhenMissing);   // empty when too long
   memcpy(destination, joined, strlen(joined) + 1);
   return destination;
 }

@@ -45,15 +45,39 @@ TEST(Path2, TheDestinationMayBeTheDirectory)
   EXPECT_STREQ(buffer, "C:\\WINDOWS\\SYSTEM.INI");
 }
 
-TEST(Path2, AResultOver255CharactersIsCut)
+struct LongPathCase {
+  const char* name;
+  std::string directory;
+  std::string fileName;
+  bool fits;   // the joined path has at most 255 characters
+};
+
+// A cut path would name another file: a result over 255 characters leaves the destination empty.
+TEST(Path2, AResultOver255CharactersIsRefused)
 {
-  const std::string directory(200, 'd');
-  const std::string name(100, 'n');
-  char destination[300];
-  memset(destination, 'Z', sizeof destination);
-  PATH2(destination, directory.c_str(), name.c_str());
-  EXPECT_EQ(strlen(destination), 255u);
-  EXPECT_EQ(std::string(destination), directory + "\\" + std::string(54, 'n'));
+  const LongPathCase cases[] = {
+      {"255 characters", std::string(200, 'd'), std::string(54, 'n'), true},
+      {"256 characters", std::string(200, 'd'), std::string(55, 'n'), false},
+      {"300 characters", std::string(200, 'd'), std::string(100, 'n'), false},
+      {"root with 255 characters", "C:\\", std::string(252, 'n'), true},
+      {"root with 256 characters", "C:\\", std::string(253, 'n'), false},
+      {"a directory of 256 characters alone", std::string(256, 'd'), "", false},
+  };
+  for (const LongPathCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string joined = c.directory + (c.directory.back() == '\\' ? "" : "\\") + c.fileName;
+    char destination[300];
+    memset(destination, 'Z', sizeof destination);
+    EXPECT_EQ(PATH2(destination, c.directory.c_str(), c.fileName.c_str()), destination);
+    EXPECT_EQ(std::string(destination), c.fits ? joined : std::string());
+    EXPECT_EQ(std::string(destination + 256, sizeof destination - 256), std::string(sizeof destination - 256, 'Z'));
+  }
+  // The same holds when the destination is the directory's own buffer.
+  char buffer[256];
+  memset(buffer, 'd', 250);
+  buffer[250] = '\0';
+  PATH2(buffer, buffer, "SYSTEM.INI");
+  EXPECT_STREQ(buffer, "");
 }
 
 TEST(BackslashTerm, AppendsOneBackslashToANonEmptyPath)
