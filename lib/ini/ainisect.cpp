@@ -172,7 +172,10 @@ char* AINISECT::VALUE() { return valueBuf; }
 
 // AINISECT::NEXTLINE (NVXMODED)
 // A comment that follows text on the same line ends the line at its line break. Characters beyond the
-// 255 that valueBuf holds are read over and dropped.
+// 255 that valueBuf holds are read over and dropped. Lines of blanks and comment-only lines give their blanks
+// and line breaks to the start of the next line; at the end of the section or the file, with no line after
+// them, they come back as a line of blanks of their own (one empty field once trimmed). Empty lines right
+// after a line are passed over with its line break.
 char* AINISECT::NEXTLINE()
 {
   curField = nullptr;
@@ -216,8 +219,6 @@ char* AINISECT::NEXTLINE()
     const bool copy = state == State::Normal || state == State::Quoted || (state == State::LineStart && c != '\t');
     if (copy && length < kMaxLine) valueBuf[length++] = c;
   }
-  // Blanks and comment lines that only the section's end follows make no line of their own.
-  if (OnlyBlanks(valueBuf, valueBuf + length)) length = 0;
   valueBuf[length] = '\0';
   valueBuf[length + 1] = kEndMark;
   while (linePos != sectionEnd && nvx::IsLineBreak(*linePos)) ++linePos;

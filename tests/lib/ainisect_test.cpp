@@ -85,9 +85,10 @@ TEST_F(LibTest, AHeaderAfterASemicolonIsPassedOver)
   AINISECT reader;
   ASSERT_EQ(reader.READ(kInf, "b", 0), 1);
   EXPECT_STREQ(reader.NEXTLINE(), "found");
-  // The section [a] ends only at the real header: the commented ones do not end it.
+  // The section [a] ends only at the real header: the commented ones do not end it. Its last line, a comment,
+  // comes back as a line of blanks.
   ASSERT_EQ(reader.READ(kInf, "a", 0), 1);
-  EXPECT_EQ(ReadLines(reader), (Lines{{"x=1"}, {"y=2"}}));
+  EXPECT_EQ(ReadLines(reader), (Lines{{"x=1"}, {"y=2"}, {""}}));
 }
 
 TEST_F(LibTest, ABracketInAValueEndsTheSection)
@@ -102,14 +103,50 @@ TEST_F(LibTest, ABracketInAValueEndsTheSection)
   EXPECT_EQ(reader.NEXTLINE(), nullptr);
 }
 
-TEST_F(LibTest, BlankAndCommentLinesBeforeTheSectionEndAreNoLines)
+struct LastLineCase {
+  const char* name;
+  const char* text;
+  const char* section;
+  Lines lines;
+  const char* lastValue;   // VALUE after the last line: blanks and line breaks are kept, fields trim them
+};
+
+// Blanks and line breaks met at a line's start belong to the line: a comment-only or blank last line of a
+// section, which no line follows to take them, comes back as a line of blanks.
+TEST_F(LibTest, ABlankOrCommentLastLineOfASectionIsALineOfBlanks)
 {
-  writeFile(kInf, "[a]\r\nx\r\n  \r\n; note\r\n[b]\r\ny\r\n \t\r\n; last");
-  AINISECT reader;
-  ASSERT_EQ(reader.READ(kInf, "a", 0), 1);
-  EXPECT_EQ(ReadLines(reader), (Lines{{"x"}}));
-  ASSERT_EQ(reader.READ(kInf, "b", 0), 1);
-  EXPECT_EQ(ReadLines(reader), (Lines{{"y"}}));
+  const LastLineCase cases[] = {
+      {"comment line before the next section", "[a]\r\nx\r\n; note\r\n[b]\r\ny\r\n", "a", {{"x"}, {""}}, "\r\n"},
+      {"blank line before the next section", "[a]\r\nx\r\n  \r\n[b]\r\ny\r\n", "a", {{"x"}, {""}}, "  \r\n"},
+      {"blank and comment lines before the next section", "[a]\r\nx\r\n  \r\n; note\r\n[b]\r\n", "a",
+       {{"x"}, {""}}, "  \r\n\r\n"},
+      {"comment line at the end of the file", "[b]\r\ny\r\n; last\r\n", "b", {{"y"}, {""}}, "\r\n"},
+      {"blank line at the end of the file", "[b]\r\ny\r\n \t\r\n", "b", {{"y"}, {""}}, " \r\n"},
+      {"blank line, then a comment without a line break", "[b]\r\ny\r\n \t\r\n; last", "b", {{"y"}, {""}},
+       " \r\n"},
+      {"a section of one comment line", "[a]\r\n; only\r\n[b]\r\n", "a", {{""}}, "\r\n"},
+      // A comment that the end of the file cuts before its line break leaves nothing in the line.
+      {"comment without a line break at the end of the file", "[b]\r\ny\r\n; last", "b", {{"y"}}, "y"},
+      // Empty lines go with the line break of the line before them.
+      {"empty lines before the next section", "[a]\r\nx\r\n\r\n\r\n[b]\r\n", "a", {{"x"}}, "x"},
+  };
+  for (const LastLineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(kInf, c.text);
+    AINISECT reader;
+    ASSERT_EQ(reader.READ(kInf, c.section, 0), 1);
+    Lines lines;
+    std::string lastValue;
+    while (reader.NEXTLINE()) {
+      lastValue = reader.VALUE();
+      std::vector<std::string> fields;
+      for (const char* field = reader.NEXTFIELD(0); field; field = reader.NEXTFIELD(0)) fields.emplace_back(field);
+      lines.push_back(fields);
+    }
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(lastValue, c.lastValue);
+    EXPECT_EQ(reader.NEXTLINE(), nullptr);
+  }
 }
 
 TEST_F(LibTest, TheLastSectionRunsToTheEndOfTheText)
