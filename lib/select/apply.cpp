@@ -144,12 +144,27 @@ int16_t ADDDEVICELINE(const char* newText, const char* section, const char* iniP
     ~BlockRelease() { DELSTR(block); }
   } release{block};
 
+  // Until the placeholder entry has become a "device" line, a failure takes it out of the file again, so
+  // that no entry of that name outlives a line that could not be added. It goes after the file is closed.
+  struct PlaceholderRemover {
+    const char* section = nullptr;
+    const char* iniPath = nullptr;
+    ~PlaceholderRemover()
+    {
+      if (!section) return;
+      WritePrivateProfileString(section, kPlaceholder, nullptr, iniPath);
+      WritePrivateProfileString(nullptr, nullptr, nullptr, iniPath);
+    }
+  } remover;
+
   if (pass == kPassWrite) {
     block = INEWSTR(kDeviceBlock);
     // The private-profile functions replace the first key of a name, so the line goes in under a name of
     // its own and is renamed to "device" in the file text below.
     if (!WritePrivateProfileString(section, kPlaceholder, newText + sizeof(kDevicePrefix) - 1, iniPath))
       return nvx::MSG_WRITE_ERROR;
+    remover.section = section;
+    remover.iniPath = iniPath;
     WritePrivateProfileString(nullptr, nullptr, nullptr, iniPath);
   }
 
@@ -163,6 +178,7 @@ int16_t ADDDEVICELINE(const char* newText, const char* section, const char* iniP
   } closer{file};
   if (pass != kPassWrite) return 0;
 
+  // The placeholder entry itself may be what takes the file to the size that cannot be read whole.
   const UINT got = _lread(file, block, static_cast<UINT>(kDeviceBlock));
   if (got == static_cast<UINT>(HFILE_ERROR) || got >= static_cast<UINT>(kDeviceBlock)) return nvx::MSG_WRITE_ERROR;
 
@@ -182,6 +198,7 @@ int16_t ADDDEVICELINE(const char* newText, const char* section, const char* iniP
   memcpy(found, kDevice, nameLength);
   if (_llseek(file, 0, SEEK_SET_) != 0) return nvx::MSG_WRITE_ERROR;
   if (_lwrite(file, block, got) != got) return kRemoveShare;
+  remover.section = nullptr;
   return 0;
 }
 

@@ -1,0 +1,103 @@
+// The apply step on drives where a write would go wrong: a device line that cannot be added leaves no
+// placeholder entry behind.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <dosserv.h>
+
+#include "select/apply_fixture.h"
+
+namespace {
+
+using applytest::ApplyTest;
+using applytest::kDemoInf;
+using applytest::kSystemIni;
+using applytest::kWinCom;
+using applytest::kWinIni;
+
+constexpr char kWorkFile[] = "C:\\WINDOWS\\WIN.CO`";   // where the rebuild of win.com puts the pieces first
+constexpr char kPlaceholder[] = "D`a)Bw";               // the entry name a device line goes in under
+
+// Where two texts part, with a little of each from there, so that a failure shows the difference only.
+std::string FirstDifference(const std::string& actual, const std::string& expected)
+{
+  size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  if (at == actual.size() && at == expected.size()) return {};
+  const size_t from = at < 40 ? 0 : at - 40;
+  return "at byte " + std::to_string(at) + ": \"" + actual.substr(from, 100) + "\" where \"" +
+         expected.substr(from, 100) + "\" was expected";
+}
+
+class ApplyHardeningTest : public ApplyTest {
+protected:
+  // A fresh copy of the demo drive, with `find` replaced by `replace` in OEM0.INF when given.
+  void freshDemo(const char* find = nullptr, const char* replace = nullptr)
+  {
+    for (const char* dosPath : {kSystemIni, kWinIni, kDemoInf, kWinCom}) {
+      _dos_setfileattr(dosPath, _A_NORMAL);
+    }
+    removeFile(kWorkFile);
+    copyDemo();
+    if (find) {
+      std::string inf = bytes(kDemoInf);
+      const size_t at = inf.find(find);
+      ASSERT_NE(at, std::string::npos) << find;
+      inf.replace(at, strlen(find), replace);
+      writeIni(kDemoInf, inf);
+    }
+    for (const char* ini : {kSystemIni, kWinIni, kDemoInf}) WritePrivateProfileString(nullptr, nullptr, nullptr, ini);
+    m_busy.clear();
+    m_target.resultCode = 0;
+    m_target.changed = 0;
+    m_target.chosenRateIndex = -1;
+  }
+
+  // system.ini grown to at least `size` bytes by a section of padding at its end.
+  void padSystemIni(size_t size)
+  {
+    std::string text = bytes(kSystemIni) + "\r\n[Padding]\r\n";
+    for (int i = 0; text.size() < size; ++i) text += "line" + std::to_string(i) + "=some padding text\r\n";
+    writeIni(kSystemIni, text);
+  }
+};
+
+// The true-colour mode (row 10) adds "device=NVXDMA.386" to [386enh]. In a system.ini too large for the
+// device line (30,000 bytes and more) the line fails with 1043 after its placeholder entry went in; the
+// placeholder entry must go again, and system.ini is then exactly what the mode's other writes make of it:
+// the same apply with the device line taken out of the work section.
+TEST_F(ApplyHardeningTest, AFailedDeviceLineLeavesNoPlaceholder)
+{
+  constexpr char kDeviceLine[] = "nvx, 3, system.ini, 386enh, \"device=NVXDMA.386\", \"device=NVXDMA.386\"\r\n";
+  const struct {
+    const char* what;
+    size_t size;
+  } kSizes[] = {
+      {"a system.ini at the limit", 30000},
+      {"a system.ini well beyond the limit", 45000},
+  };
+  for (const auto& c : kSizes) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(freshDemo(kDeviceLine, ""));
+    padSystemIni(c.size);
+    ASSERT_EQ(APPLYENTRY(m_target, 10), 0);
+    ASSERT_EQ(m_target.resultCode, 0);
+    const std::string expected = bytes(kSystemIni);
+
+    freshDemo();
+    padSystemIni(c.size);
+    EXPECT_EQ(APPLYENTRY(m_target, 10), 0);
+    EXPECT_EQ(m_target.resultCode, 1043);
+    EXPECT_EQ(m_target.changed, 1);
+    EXPECT_EQ(m_busy, (std::vector<int32_t>{1, 0}));
+    const std::string written = bytes(kSystemIni);
+    EXPECT_EQ(written.find(kPlaceholder), std::string::npos);
+    const std::string difference = FirstDifference(written, expected);
+    EXPECT_TRUE(difference.empty()) << difference;
+  }
+}
+
+}  // namespace
