@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include <dosserv.h>
+
 #include "nvxmoded.h"
 #include "select/avidselwindow.h"
 #include "select/globals.h"
@@ -76,6 +78,39 @@ bool SectionHoldsLine(const char* iniPath, const char* section, const char* text
     if (strncmp(line, text, length) == 0) return true;
   }
   return false;
+}
+
+// What the private-profile functions accept, so that the check pass finds a name the write pass would be
+// refused. They write nothing that would change the structure of the file: no "]" in a section name, no "="
+// in a key name, no key that would read as a section header or a comment, no name of nothing but blanks
+// (names are taken without their surrounding blanks). Line breaks and ^Z, which they refuse too, never come
+// out of an INF file's lines.
+enum class ProfileName { Section, Key };
+
+bool ProfileNameOk(const char* name, size_t length, ProfileName kind)
+{
+  if (!name) return false;
+  const auto blank = [](char c) { return c >= 1 && c <= 32; };
+  while (length && blank(*name)) {
+    ++name;
+    --length;
+  }
+  while (length && blank(name[length - 1])) --length;
+  if (!length) return false;
+  if (kind == ProfileName::Section) return !memchr(name, ']', length);
+  return name[0] != '[' && name[0] != ';' && !memchr(name, '=', length);
+}
+
+bool ProfileNameOk(const char* name, ProfileName kind) { return name && ProfileNameOk(name, strlen(name), kind); }
+
+// Can the private-profile functions write this INI file at all? A read-only file, or a directory in its
+// place, is refused whoever writes; a missing file is made by the write. A file that another program holds
+// is not tested here: that is file sharing, which the write pass meets and reports itself.
+bool IniWritable(const char* iniPath)
+{
+  UINT attributes = 0;
+  if (_dos_getfileattr(iniPath, &attributes) != 0) return true;
+  return (attributes & (_A_RDONLY | _A_SUBDIR)) == 0;
 }
 
 // Restores the critical-error mode however the routine ends.
@@ -206,6 +241,10 @@ int16_t APPLYFONTSTO(ApplyTarget& target, int16_t pass, const char* grabberFile,
 {
   bool failed = false;
   const bool writing = pass == kPassWrite;
+  // The check pass: the files the write pass will write to, and whether any of its writes would be refused.
+  bool writesSystemIni = false;
+  bool writesWinIni = false;
+  bool refused = false;
 
   int32_t codePage = 437;
   if (const char* value = READPROFILESTRING(target.systemIni, "boot.description", "codepage")) codePage = XATOL(value);
@@ -234,6 +273,8 @@ int16_t APPLYFONTSTO(ApplyTarget& target, int16_t pass, const char* grabberFile,
             target.resultCode = kNotInstalled;
             return kNotInstalled;
           }
+          writesSystemIni = true;
+          refused |= !ProfileNameOk(key, ProfileName::Key);
         } else if (!WritePrivateProfileString("386enh", key, file, target.systemIni)) {
           failed = true;
         }
@@ -258,25 +299,43 @@ int16_t APPLYFONTSTO(ApplyTarget& target, int16_t pass, const char* grabberFile,
         target.resultCode = nvx::MSG_BAD_FORMAT;
         return nvx::MSG_BAD_FORMAT;
       }
+      // The "fonts" row writes or deletes the line's description as a key of win.ini [fonts].
+      const bool describedFont = !row.key && description && *description;
       if (matches) {
         if (!writing) {
           if (!EXISTSINDIR(target.systemDir, file)) {
             target.resultCode = kNotInstalled;
             return kNotInstalled;
           }
+          if (row.key) {
+            writesSystemIni = true;
+          } else if (describedFont) {
+            writesWinIni = true;
+            refused |= !ProfileNameOk(description, ProfileName::Key);
+          }
         } else if (row.key) {
           if (!WritePrivateProfileString("boot", row.key, file, target.systemIni)) failed = true;
-        } else if (description && *description) {
+        } else if (describedFont) {
           // A line without a description names no key; writing it would touch the whole section.
           if (!WritePrivateProfileString("fonts", description, file, target.winIni)) failed = true;
         }
         if (row.key) break;
-      } else if (writing && !row.key && description && *description) {
-        if (!WritePrivateProfileString("fonts", description, nullptr, target.winIni)) failed = true;
+      } else if (describedFont) {
+        if (!writing) {
+          writesWinIni = true;
+          refused |= !ProfileNameOk(description, ProfileName::Key);
+        } else if (!WritePrivateProfileString("fonts", description, nullptr, target.winIni)) {
+          failed = true;
+        }
       }
     }
   }
 
+  // A write the write pass would be refused fails it with 1039: found now, nothing is written.
+  if (!writing && (refused || (writesSystemIni && !IniWritable(target.systemIni)) ||
+                   (writesWinIni && !IniWritable(target.winIni)))) {
+    failed = true;
+  }
   if (failed) {
     target.resultCode = kIniWriteFailed;
     return kIniWriteFailed;
@@ -361,10 +420,29 @@ int16_t APPLYWORKTO(ApplyTarget& target, int16_t pass, const char* sectionName)
       target.resultCode = nvx::MSG_BAD_FORMAT;
       return nvx::MSG_BAD_FORMAT;
     }
+    // The key the write pass deletes, and the file and names it writes, must be what the private-profile
+    // functions accept. A write the write pass would be refused makes the check pass fail with 1039 at its
+    // end, once no line has shown a problem that stops it at once.
+    const bool deletesKey = oldEnd && *oldEnd == '=' && !IsUpperLetter(oldText[0]);
+    const bool setsKey = keyEnd && !deviceLine;
+    if ((deletesKey || setsKey) &&
+        (!ProfileNameOk(section, ProfileName::Section) || !IniWritable(iniPath) ||
+         (deletesKey && !ProfileNameOk(oldText, static_cast<size_t>(oldEnd - oldText), ProfileName::Key)) ||
+         (setsKey && !ProfileNameOk(newText, static_cast<size_t>(keyEnd - newText), ProfileName::Key)))) {
+      failed = true;
+    }
     if (!keyEnd) continue;
-    if (deviceLine && ADDDEVICELINE(newText, section, iniPath, kPassCheck) != 0) {
-      target.resultCode = kRemoveShare;
-      return kRemoveShare;
+    if (deviceLine) {
+      // The device line's placeholder entry must be accepted in its section; a refusal fails the line with
+      // 1043, as the write pass would.
+      if (!ProfileNameOk(section, ProfileName::Section)) {
+        target.resultCode = nvx::MSG_WRITE_ERROR;
+        return nvx::MSG_WRITE_ERROR;
+      }
+      if (ADDDEVICELINE(newText, section, iniPath, kPassCheck) != 0) {
+        target.resultCode = kRemoveShare;
+        return kRemoveShare;
+      }
     }
     if (oldEnd && *oldEnd != '=' && lstrcmpi(newText, oldText) != 0) {
       target.resultCode = nvx::MSG_BAD_FORMAT;
@@ -429,19 +507,24 @@ int16_t APPLYENTRY(ApplyTarget& target, int16_t position)
     return 0;
   }
 
-  int16_t check = APPLYWORKTO(target, kPassCheck, workSection);
-  if (check == 0) check = APPLYFONTSTO(target, kPassCheck, grabber386, triple);
-  if (check != 0) return fail(check);
-
-  if (target.busy) target.busy(1);
-  target.changed = 1;
-
   const char* infName = target.infPath;
   if (const char* slash = strrchr(infName, '\\')) infName = slash + 1;
   char aspect[kAspectBufSize];
   const size_t aspectLength = strnlen(triple, sizeof(aspect) - 1);
   memcpy(aspect, triple, aspectLength);
   aspect[aspectLength] = '\0';
+  const char* aspectValue = QUOTETRIM(aspect);
+
+  int16_t check = APPLYWORKTO(target, kPassCheck, workSection);
+  if (check == 0) check = APPLYFONTSTO(target, kPassCheck, grabber386, triple);
+  // The mode's own entries below go to system.ini whatever the mode: a file that refuses every write fails
+  // them with 1039, found now, before anything is written. (Their values come from the private-profile
+  // functions, so they hold nothing those would refuse to write.)
+  if (check == 0 && !IniWritable(target.systemIni)) check = kIniWriteFailed;
+  if (check != 0) return fail(check);
+
+  if (target.busy) target.busy(1);
+  target.changed = 1;
 
   const char* ini = target.systemIni;
   bool failed = false;
@@ -449,7 +532,7 @@ int16_t APPLYENTRY(ApplyTarget& target, int16_t position)
   failed |= !WritePrivateProfileString("Norvo", "DisplayInf", infName, ini);
   failed |= !WritePrivateProfileString("boot", "display.drv", driver, ini);
   failed |= !WritePrivateProfileString("boot.description", "display.drv", description ? description : "", ini);
-  failed |= !WritePrivateProfileString("boot.description", "aspect", QUOTETRIM(aspect), ini);
+  failed |= !WritePrivateProfileString("boot.description", "aspect", aspectValue, ini);
   failed |= !WritePrivateProfileString("boot", "286grabber", grabber286, ini);
   failed |= !WritePrivateProfileString("boot", "386grabber", grabber386, ini);
   failed |= !WritePrivateProfileString("386enh", "display", device, ini);

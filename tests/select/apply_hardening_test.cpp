@@ -1,8 +1,10 @@
 // The apply step on drives where a write would go wrong: a device line that cannot be added leaves no
-// placeholder entry behind.
+// placeholder entry behind, and what the write pass would be refused (names the private-profile functions do
+// not accept, a read-only INI file) is found by the check pass before anything is written.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,21 @@ std::string FirstDifference(const std::string& actual, const std::string& expect
   const size_t from = at < 40 ? 0 : at - 40;
   return "at byte " + std::to_string(at) + ": \"" + actual.substr(from, 100) + "\" where \"" +
          expected.substr(from, 100) + "\" was expected";
+}
+
+// The files of the drive whose bytes differ between two snapshots, or that only one of them holds.
+std::vector<std::string> ChangedFiles(const std::map<std::string, std::string>& after,
+                                      const std::map<std::string, std::string>& before)
+{
+  std::vector<std::string> changed;
+  for (const auto& [name, content] : after) {
+    const auto old = before.find(name);
+    if (old == before.end() || old->second != content) changed.push_back(name);
+  }
+  for (const auto& [name, content] : before) {
+    if (!after.count(name)) changed.push_back(name);
+  }
+  return changed;
 }
 
 class ApplyHardeningTest : public ApplyTest {
@@ -97,6 +114,62 @@ TEST_F(ApplyHardeningTest, AFailedDeviceLineLeavesNoPlaceholder)
     EXPECT_EQ(written.find(kPlaceholder), std::string::npos);
     const std::string difference = FirstDifference(written, expected);
     EXPECT_TRUE(difference.empty()) << difference;
+  }
+}
+
+// What the write pass would be refused, found by the check pass: the run ends with the code the write pass
+// would have given, nothing on the drive is written and the busy notifications are never sent.
+struct RefusedCase {
+  const char* what;
+  const char* find;       // text of OEM0.INF replaced (null: the INF stays as it is)
+  const char* replace;
+  const char* readOnly;   // a file given the read-only attribute (null: none)
+  int16_t position;
+  int16_t code;
+};
+
+constexpr RefusedCase kRefusedCases[] = {
+    // win.ini [fonts] takes the description as its key; a key holding "=" cannot be written or deleted.
+    {"a matching [fonts] description holding \"=\"", "\"Norvo Sans 8,10,12,14,18,24 (120 dpi)\"",
+     "\"Norvo Sans=12 (120 dpi)\"", nullptr, 6, 1039},
+    {"a [fonts] description of another mode holding \"=\"", "\"Norvo Serif 8,10,12,14,18,24 (96 dpi)\"",
+     "\"Norvo Serif=8 (96 dpi)\"", nullptr, 6, 1039},
+    {"a [fonts] description that reads as a comment", "\"Norvo Symbol 8,10,12,14,18,24 (all res)\"",
+     "\";Norvo Symbol\"", nullptr, 6, 1039},
+    // A section name holding "]" cannot be written into an INI file.
+    {"a work section's section name holding \"]\"", "system.ini, NvxDisplay, \"smallfonts=\"",
+     "system.ini, Nvx]Display, \"smallfonts=\"", nullptr, 6, 1039},
+    {"a work-section key holding \"=\" in its old text", "\"smallfonts=\", \"largefonts=1\"",
+     "\"small=fonts=\", \"largefonts=1\"", nullptr, 6, 1039},
+    {"a work-section key of nothing but blanks", "\"\", \"iconspacing=100\"", "\"\", \" =100\"", nullptr, 6,
+     1039},
+    // A device line's placeholder entry cannot go into such a section: the device line fails with 1043.
+    {"a device line's section name holding \"]\"", "system.ini, 386enh, \"device=NVXDMA.386\"",
+     "system.ini, 386]enh, \"device=NVXDMA.386\"", nullptr, 10, 1043},
+    // The platform refuses every write to a read-only file, whoever runs it.
+    {"a read-only system.ini", nullptr, nullptr, kSystemIni, 6, 1039},
+    {"a read-only win.ini", nullptr, nullptr, kWinIni, 6, 1039},
+    {"a read-only win.ini that only the fonts are written to", "nvx, 1, win.ini, desktop, \"\", \"iconspacing=100\"",
+     "nvx, 1, system.ini, desktop, \"\", \"iconspacing=100\"", kWinIni, 6, 1039},
+};
+
+TEST_F(ApplyHardeningTest, WhatTheWritePassWouldBeRefusedWritesNothing)
+{
+  for (const RefusedCase& c : kRefusedCases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(freshDemo(c.find, c.replace));
+    if (c.readOnly) {
+      ASSERT_EQ(_dos_setfileattr(c.readOnly, _A_RDONLY), 0u);
+    }
+    const auto before = snapshot();
+
+    m_target.changed = 1;
+    m_target.chosenRateIndex = 1;
+    EXPECT_EQ(APPLYENTRY(m_target, c.position), c.code);
+    EXPECT_EQ(m_target.resultCode, c.code);
+    EXPECT_EQ(m_target.changed, 1);   // left as it was
+    EXPECT_TRUE(m_busy.empty());
+    EXPECT_EQ(ChangedFiles(snapshot(), before), std::vector<std::string>{});
   }
 }
 
