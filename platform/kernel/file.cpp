@@ -134,11 +134,178 @@ Drive* DriveOf(char letter)
 
 struct OpenRequest {
   uint16_t mode = OF_READ;     // access and share bits
-  bool create = false;         // create or truncate
+  bool create = false;         // create, or replace an existing file with a new empty one
   uint8_t createAttributes = 0;
 };
 
-// Opens a resolved path with DOS rules; returns the handle or HFILE_ERROR with `error` set.
+// A drive holds only regular files and directories; a FIFO, device or socket is never opened, so that a
+// stranger's special file can neither block a session nor be read or written as a file.
+bool IsPlainFile(const struct stat& st) { return S_ISREG(st.st_mode); }
+
+// A file with a second name may share its content with a file outside the drive: nothing is written through
+// it, and it is not replaced or deleted either.
+bool HasOtherNames(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_nlink > 1; }
+
+// A name DOS cannot see, in `dir`, for a file that is written before it takes its real name.
+fs::path TemporaryName(const fs::path& dir)
+{
+  static std::atomic<unsigned> serial = 0;
+  return dir / (".nvxtmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+}
+
+// Opens a host file without ever waiting: a FIFO swapped in after the caller's checks cannot block the open,
+// and is refused once the descriptor shows what it is. The descriptor reads and writes normally afterwards.
+int OpenWithoutWaiting(const fs::path& host, int flags, mode_t mode = 0)
+{
+  int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  if (fd < 0)
+    return -1;
+  int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return -1;
+  }
+  return fd;
+}
+
+// The host entry a create replaces: the file itself, not a link to it inside the drive.
+std::optional<fs::path> ReplacedEntry(const ResolvedPath& path, const Drive& drive)
+{
+  struct stat st {};
+  if (::lstat(path.host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+    return path.host;
+  std::error_code ec;
+  fs::path real = fs::canonical(path.host, ec);
+  if (ec || !IsInsideDrive(drive, real))
+    return std::nullopt;
+  return real;
+}
+
+// The open handle of a descriptor, with its share locks taken on the file it refers to.
+HFILE AddOpenFile(int fd, const ResolvedPath& path, const ShareRequest& share, ShareLock lock, uint16_t& error)
+{
+  auto entry = std::make_shared<OpenFileEntry>();
+  entry->fd = fd;
+  entry->share = std::move(lock);
+  entry->canRead = share.read;
+  entry->canWrite = share.write;
+  entry->drive = path.drive;
+  HFILE handle = AddEntry(std::move(entry));
+  if (handle == HFILE_ERROR)
+    error = DOSERR_TOO_MANY_OPEN_FILES;
+  return handle;
+}
+
+// Takes the share locks of an open of `share` on the file of `st`; fails (32) when another handle's share
+// mode conflicts.
+std::optional<ShareLock> TakeShare(const Drive& drive, const struct stat& st, const ShareRequest& share)
+{
+  std::optional<ShareGuard> guard = ShareGuard::Take(drive, st.st_dev, st.st_ino);
+  if (!guard || guard->denies(share))
+    return std::nullopt;
+  return guard->take(share);
+}
+
+// Creates a file that does not exist yet, named as the path says.
+HFILE CreateNewFile(const ResolvedPath& path, const Drive& drive, const OpenRequest& request,
+                    const ShareRequest& share, uint16_t& error)
+{
+  if (!ParentExists(path.host)) {
+    error = DOSERR_PATH_NOT_FOUND;
+    return HFILE_ERROR;
+  }
+  if (!DirectoryWritable(path.host.parent_path())) {
+    error = DOSERR_ACCESS_DENIED;
+    return HFILE_ERROR;
+  }
+  mode_t mode = (request.createAttributes & _A_RDONLY) ? 0444 : 0666;
+  int fd = OpenWithoutWaiting(path.host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+  if (fd < 0) {
+    // Something took the name since it was looked at (or it is a link leading nowhere): not replaced.
+    error = errno == EEXIST ? DOSERR_ACCESS_DENIED : DosErrorFromErrno(errno, path.host);
+    return HFILE_ERROR;
+  }
+  struct stat st {};
+  std::optional<ShareLock> lock;
+  if (::fstat(fd, &st) != 0 || !DescriptorInsideDrive(fd, drive) || !(lock = TakeShare(drive, st, share))) {
+    error = DOSERR_ACCESS_DENIED;
+    ::close(fd);
+    ::unlink(path.host.c_str());
+    return HFILE_ERROR;
+  }
+  if (request.createAttributes & (_A_HIDDEN | _A_SYSTEM))
+    SetDosAttributes(path.host, static_cast<uint8_t>((request.createAttributes & ~_A_RDONLY) | _A_ARCH));
+  NoteFileChanged();
+  return AddOpenFile(fd, path, share, std::move(*lock), error);
+}
+
+// Replaces an existing file with a new empty one: the new file is made under a temporary name and renamed
+// over the old, so the old file's content is never touched (another name of it, anywhere, keeps it whole).
+// The old file's share modes are honoured while it is replaced, and its permissions and DOS attributes pass
+// to the new file.
+HFILE ReplaceWithNewFile(const ResolvedPath& path, const Drive& drive, const OpenRequest& request,
+                         const ShareRequest& share, uint16_t& error)
+{
+  std::optional<fs::path> target = ReplacedEntry(path, drive);
+  if (!target) {
+    error = DOSERR_ACCESS_DENIED;
+    return HFILE_ERROR;
+  }
+  fs::path dir = target->parent_path();
+  if (!DirectoryWritable(dir)) {
+    error = DOSERR_ACCESS_DENIED;
+    return HFILE_ERROR;
+  }
+  fs::path temp = TemporaryName(dir);
+  int fd = OpenWithoutWaiting(temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    error = DosErrorFromErrno(errno, temp);
+    return HFILE_ERROR;
+  }
+  auto fail = [&](uint16_t code) {
+    error = code;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return HFILE_ERROR;
+  };
+  struct stat fresh {};
+  if (::fstat(fd, &fresh) != 0 || !DescriptorInsideDrive(fd, drive))
+    return fail(DOSERR_ACCESS_DENIED);
+  // Nobody knows the new file yet, so its locks are taken first; the old file's guard is then held until the
+  // new file has its name, so no open of the old file starts in between.
+  std::optional<ShareLock> lock = TakeShare(drive, fresh, share);
+  if (!lock)
+    return fail(DOSERR_SHARING_VIOLATION);
+  struct stat old {};
+  if (::stat(target->c_str(), &old) != 0)
+    return fail(DosErrorFromErrno(errno, *target));
+  std::optional<ShareGuard> guard = ShareGuard::Take(drive, old.st_dev, old.st_ino);
+  struct stat now {};
+  if (!guard || ::stat(target->c_str(), &now) != 0 || now.st_dev != old.st_dev || now.st_ino != old.st_ino)
+    return fail(DOSERR_SHARING_VIOLATION);   // replaced by someone else meanwhile
+  if (!IsPlainFile(now) || IsReadOnly(now) || HasOtherNames(now))
+    return fail(DOSERR_ACCESS_DENIED);
+  if (guard->denies(share))
+    return fail(DOSERR_SHARING_VIOLATION);
+  uint8_t attributes = DosAttributes(*target, now);
+  if (::fchmod(fd, now.st_mode & 07777) != 0)
+    return fail(DosErrorFromErrno(errno, temp));
+  if (request.createAttributes & (_A_HIDDEN | _A_SYSTEM))
+    attributes = static_cast<uint8_t>((request.createAttributes & ~_A_RDONLY) | _A_ARCH);
+  if (attributes & (_A_HIDDEN | _A_SYSTEM)) {
+    uint8_t stored = attributes & kStoredAttributes;
+    ::fsetxattr(fd, kAttributeName, &stored, 1, 0);
+  }
+  if (::rename(temp.c_str(), target->c_str()) != 0)
+    return fail(DosErrorFromErrno(errno, *target));
+  NoteFileChanged();
+  return AddOpenFile(fd, path, share, std::move(*lock), error);
+}
+
+// Opens a resolved path with DOS rules; returns the handle or HFILE_ERROR with `error` set. Whatever is not
+// a regular file (a directory, or a FIFO, device or socket) is refused with "access denied" (5).
 HFILE OpenResolved(const ResolvedPath& path, const OpenRequest& request, uint16_t& error)
 {
   Drive* drive = DriveOf(path.drive);
@@ -156,83 +323,36 @@ HFILE OpenResolved(const ResolvedPath& path, const OpenRequest& request, uint16_
 
   struct stat st {};
   bool exists = ::stat(path.host.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) {
-    error = DOSERR_ACCESS_DENIED;
-    return HFILE_ERROR;
-  }
   // Read-only is enforced here, not left to the host: root may write any file.
-  if (exists && share.write && IsReadOnly(st)) {
+  if (exists && (!IsPlainFile(st) || (share.write && (IsReadOnly(st) || HasOtherNames(st))))) {
     error = DOSERR_ACCESS_DENIED;
     return HFILE_ERROR;
   }
-  if (!exists && request.create) {
-    if (!ParentExists(path.host)) {
-      error = DOSERR_PATH_NOT_FOUND;
-      return HFILE_ERROR;
-    }
-    if (!DirectoryWritable(path.host.parent_path())) {
-      error = DOSERR_ACCESS_DENIED;
-      return HFILE_ERROR;
-    }
+  if (request.create) {
+    return exists ? ReplaceWithNewFile(path, *drive, request, share, error)
+                  : CreateNewFile(path, *drive, request, share, error);
   }
 
-  int flags = O_CLOEXEC | O_NOCTTY;
-  if (share.read && share.write)
-    flags |= O_RDWR;
-  else if (share.write)
-    flags |= O_WRONLY;
-  else
-    flags |= O_RDONLY;
-  bool created = false;
-  int fd = -1;
-  if (request.create && !exists) {
-    mode_t mode = (request.createAttributes & _A_RDONLY) ? 0444 : 0666;
-    fd = ::open(path.host.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
-    created = fd >= 0;
-  }
-  if (fd < 0)
-    fd = ::open(path.host.c_str(), flags);
+  int flags = share.read && share.write ? O_RDWR : share.write ? O_WRONLY : O_RDONLY;
+  int fd = OpenWithoutWaiting(path.host, flags);
   if (fd < 0) {
     error = DosErrorFromErrno(errno, path.host);
     return HFILE_ERROR;
   }
-  auto entry = std::make_shared<OpenFileEntry>();
-  entry->fd = fd;
-  entry->canRead = share.read;
-  entry->canWrite = share.write;
-  entry->drive = path.drive;
-
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !DescriptorInsideDrive(fd, *drive)) {
+  // The checks again on the descriptor itself: the name may have been given to another file since.
+  std::optional<ShareLock> lock;
+  if (::fstat(fd, &st) != 0 || !IsPlainFile(st) || (share.write && HasOtherNames(st)) ||
+      !DescriptorInsideDrive(fd, *drive)) {
     error = DOSERR_ACCESS_DENIED;
-    if (created)
-      ::unlink(path.host.c_str());
+    ::close(fd);
     return HFILE_ERROR;
   }
-  std::optional<ShareGuard> guard = ShareGuard::Take(*drive, st.st_dev, st.st_ino);
-  if (!guard || guard->denies(share)) {
+  if (!(lock = TakeShare(*drive, st, share))) {
     error = DOSERR_SHARING_VIOLATION;
+    ::close(fd);
     return HFILE_ERROR;
   }
-  std::optional<ShareLock> lock = guard->take(share);
-  if (!lock) {
-    error = DOSERR_SHARING_VIOLATION;
-    return HFILE_ERROR;
-  }
-  entry->share = std::move(*lock);
-  // Truncation waits until the share check has passed, so a file held by others is never emptied.
-  if (request.create) {
-    if (!created && ::ftruncate(fd, 0) != 0) {
-      error = DosErrorFromErrno(errno, path.host);
-      return HFILE_ERROR;
-    }
-    if (request.createAttributes & (_A_HIDDEN | _A_SYSTEM))
-      SetDosAttributes(path.host, static_cast<uint8_t>((request.createAttributes & ~_A_RDONLY) | _A_ARCH));
-    NoteFileChanged();
-  }
-  HFILE handle = AddEntry(std::move(entry));
-  if (handle == HFILE_ERROR)
-    error = DOSERR_TOO_MANY_OPEN_FILES;
-  return handle;
+  return AddOpenFile(fd, path, share, std::move(*lock), error);
 }
 
 bool FileExists(const ResolvedPath& path)
@@ -402,7 +522,9 @@ uint16_t DeleteDosFile(const ResolvedPath& path)
   struct stat st {};
   if (::lstat(path.host.c_str(), &st) != 0)
     return DosErrorFromErrno(errno, path.host);
-  if (S_ISDIR(st.st_mode) || IsReadOnly(st) || !DirectoryWritable(path.host.parent_path()))
+  // A link inside the drive goes by itself; a directory, a special file or a file with another name stays.
+  bool plain = S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
+  if (!plain || IsReadOnly(st) || HasOtherNames(st) || !DirectoryWritable(path.host.parent_path()))
     return DOSERR_ACCESS_DENIED;
   std::optional<ShareGuard> guard = ShareGuard::Take(*drive, st.st_dev, st.st_ino);
   if (!guard || guard->isOpen())   // a file some handle holds open is not deleted
@@ -423,6 +545,8 @@ uint16_t RenameDosFile(const ResolvedPath& from, const ResolvedPath& to)
   struct stat st {};
   if (::lstat(from.host.c_str(), &st) != 0)
     return DosErrorFromErrno(errno, from.host);
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
+    return DOSERR_ACCESS_DENIED;   // a FIFO, device or socket is no DOS file
   if (!ParentExists(to.host))
     return DOSERR_PATH_NOT_FOUND;
   struct stat target {};
@@ -455,7 +579,7 @@ uint16_t ReplaceDosFile(const ResolvedPath& from, const ResolvedPath& to)
   struct stat st {};
   if (::lstat(from.host.c_str(), &st) != 0)
     return DosErrorFromErrno(errno, from.host);
-  if (!S_ISREG(st.st_mode) || !S_ISREG(target.st_mode) || IsReadOnly(target))
+  if (!S_ISREG(st.st_mode) || !S_ISREG(target.st_mode) || IsReadOnly(target) || HasOtherNames(target))
     return DOSERR_ACCESS_DENIED;
   if (target.st_dev == st.st_dev && target.st_ino == st.st_ino)
     return 0;
@@ -487,7 +611,7 @@ bool ReplaceFileAtomically(const ResolvedPath& path, std::string_view content)
   mode_t mode = 0666;
   uint8_t attributes = _A_ARCH;
   if (exists) {
-    if (!S_ISREG(st.st_mode) || IsReadOnly(st))
+    if (!S_ISREG(st.st_mode) || IsReadOnly(st) || HasOtherNames(st))
       return false;
     guard = ShareGuard::Take(*drive, st.st_dev, st.st_ino);
     ShareRequest write;
@@ -502,10 +626,8 @@ bool ReplaceFileAtomically(const ResolvedPath& path, std::string_view content)
     if (used + content.size() > *drive->settings.sizeLimit)
       return false;
   }
-  static std::atomic<unsigned> serial = 0;
   // A name DOS cannot see, so that no directory listing shows the half-written file.
-  fs::path temp = path.host.parent_path() /
-                  (".nvxtmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+  fs::path temp = TemporaryName(path.host.parent_path());
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0)
     return false;

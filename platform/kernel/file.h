@@ -17,8 +17,8 @@ struct Drive;
 
 // Replaces the file's content as one step: a temporary file in the same host directory is written, flushed
 // to disk and renamed over the target, so a reader or a crash sees the old content or the new, never a
-// mixture. Fails (false) when the target or its directory is read-only, another handle denies writing, or
-// the drive's size limit would be exceeded.
+// mixture. Fails (false) when the target or its directory is read-only, the target is not a regular file or
+// has another name (a hard link), another handle denies writing, or the drive's size limit would be exceeded.
 bool ReplaceFileAtomically(const ResolvedPath& path, std::string_view content);
 
 // Bumped by every write, truncation, creation, deletion, rename and replacement made through the platform,
@@ -48,11 +48,13 @@ uint16_t DosErrorFromErrno(int error, const std::filesystem::path& host);
 bool DirectoryWritable(const std::filesystem::path& hostDir);
 
 // Delete (41h) and rename (56h) with DOS rules: a read-only or open file is not deleted, a rename never
-// replaces an existing file, and both stay on one drive. Return 0 or a DOS error.
+// replaces an existing file, and both stay on one drive. A FIFO, device or socket is neither deleted nor
+// renamed, nor is a file with another name (a hard link) deleted (5). Return 0 or a DOS error.
 uint16_t DeleteDosFile(const ResolvedPath& path);
 uint16_t RenameDosFile(const ResolvedPath& from, const ResolvedPath& to);
 // Renames `from` to `to` on one drive, replacing an existing `to` in one step (one host rename), so that
-// `to` is never missing; a `to` that is read-only, a directory or open by any handle is refused (5).
+// `to` is never missing; a `to` that is read-only, not a regular file, a file with another name or open by
+// any handle is refused (5).
 uint16_t ReplaceDosFile(const ResolvedPath& from, const ResolvedPath& to);
 
 }  // namespace plat
