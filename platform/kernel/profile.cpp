@@ -212,22 +212,12 @@ std::optional<std::string> ProfileFile::SetValue(std::string_view sectionName, s
 std::optional<std::string> ProfileFile::RemoveKey(std::string_view sectionName, std::string_view keyName) const
 {
   const Section* section = FindSection(sectionName);
-  if (!section)
+  const Key* key = section ? FindKey(*section, keyName) : nullptr;
+  if (!key)
     return std::nullopt;
-  std::string out;
-  uint32_t kept = 0;
-  bool removed = false;
-  for (const Key& key : section->keys) {
-    if (!FoldedNameEqual()(KeyName(key), keyName))
-      continue;
-    out.append(m_content, kept, key.lineStart - kept);
-    kept = key.lineEnd < m_textEnd ? key.lineEnd + 1 : key.lineEnd;
-    removed = true;
-  }
-  if (!removed)
-    return std::nullopt;
-  out.append(m_content, kept, std::string::npos);
-  return out;
+  // Only the first line of the key goes; a later line of the same name becomes the one that counts.
+  const uint32_t end = key->lineEnd < m_textEnd ? key->lineEnd + 1 : key->lineEnd;
+  return Splice(key->lineStart, end, {});
 }
 
 std::optional<std::string> ProfileFile::RemoveSection(std::string_view sectionName) const

@@ -62,8 +62,9 @@ public:
 
   // The content after a write, or nothing when the write changes nothing. SetValue sets the first key of
   // that name (the line becomes key=value, its line break stays), or adds the key after the section's last
-  // key, or adds the section at the end of the text after a blank line. RemoveKey removes every line of
-  // that key in the section; RemoveSection removes the header and every line up to the next section.
+  // key, or adds the section at the end of the text after a blank line. RemoveKey removes the first line
+  // of that key in the section (later lines of the same name stay); RemoveSection removes the header and
+  // every line up to the next section.
   std::optional<std::string> SetValue(std::string_view section, std::string_view key, std::string_view value) const;
   std::optional<std::string> RemoveKey(std::string_view section, std::string_view key) const;
   std::optional<std::string> RemoveSection(std::string_view section) const;

@@ -137,7 +137,8 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR f
 }
 
 // WritePrivateProfileString (KERNEL): sets the first key of that name (creating the section and the key
-// when missing); a null value deletes the key, a null key the whole section. Null section, key and value
+// when missing); a null value deletes the key's first line (later lines of the same name stay, as Windows
+// deletes the one entry it would read), a null key the whole section. Null section, key and value
 // flush the profile cache: every write already went to the disk whole, so there is nothing left to do.
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
 {

@@ -33,12 +33,14 @@ std::string Lower(std::string text)
   return text;
 }
 
-// What a reader of the text sees: per section (the first of each name), its key names in file order and
-// the value of each name's first line. Written line by line from the rules, independently of the parser.
+// What a reader of the text sees: per section (the first of each name), its key names and each key line's
+// own value in file order, and the value of each name's first line. Written line by line from the rules,
+// independently of the parser.
 struct Reading {
   struct Section {
     std::vector<std::string> names;
-    std::map<std::string, std::string> values;   // lower-case name -> value
+    std::vector<std::string> lineValues;          // the value of each line of names
+    std::map<std::string, std::string> values;   // lower-case name -> value of its first line
   };
   std::map<std::string, Section> sections;        // lower-case name -> section
 
@@ -70,7 +72,8 @@ struct Reading {
       if (name.empty())
         continue;
       current->names.push_back(name);
-      current->values.emplace(Lower(name), Trim(line.substr(equals + 1)));
+      current->lineValues.push_back(Trim(line.substr(equals + 1)));
+      current->values.emplace(Lower(name), current->lineValues.back());
     }
     return reading;
   }
@@ -82,7 +85,7 @@ struct Reading {
     for (const auto& [name, section] : sections) {
       const auto found = other.sections.find(name);
       if (found == other.sections.end() || found->second.names != section.names ||
-          found->second.values != section.values)
+          found->second.lineValues != section.lineValues || found->second.values != section.values)
         return false;
     }
     return true;
@@ -101,6 +104,7 @@ Reading ThroughParser(const plat::ProfileFile& file, const Reading& expectedShap
     for (const auto& key : section->keys) {
       const std::string keyName(file.KeyName(key));
       out.names.push_back(keyName);
+      out.lineValues.emplace_back(file.Value(key));
       const auto* first = file.FindKey(*section, keyName);
       out.values.emplace(Lower(keyName), std::string(file.Value(*first)));
     }
@@ -216,18 +220,32 @@ TEST(ProfileFile, EditsChangeWhatTheyNameAndKeepEverythingElse)
       Reading::Section& target = expected.sections[sectionKey];
       const auto first = std::find_if(target.names.begin(), target.names.end(),
                                       [&](const std::string& name) { return Lower(name) == keyKey; });
-      if (first == target.names.end())
+      if (first == target.names.end()) {
         target.names.push_back(key);
-      else
+        target.lineValues.push_back(value);
+      } else {
         *first = key;
+        target.lineValues[static_cast<std::size_t>(first - target.names.begin())] = value;
+      }
       target.values[keyKey] = value;
       break;
     }
     case 1: {
       after = file.RemoveKey(section, key);
+      // Only the key's first line goes; the next line of that name, if any, is the one read from then on.
       if (auto found = expected.sections.find(sectionKey); found != expected.sections.end()) {
-        std::erase_if(found->second.names, [&](const std::string& name) { return Lower(name) == keyKey; });
-        found->second.values.erase(keyKey);
+        Reading::Section& target = found->second;
+        auto matches = [&](const std::string& name) { return Lower(name) == keyKey; };
+        const auto first = std::find_if(target.names.begin(), target.names.end(), matches);
+        if (first != target.names.end()) {
+          const auto index = first - target.names.begin();
+          target.names.erase(first);
+          target.lineValues.erase(target.lineValues.begin() + index);
+          target.values.erase(keyKey);
+          const auto next = std::find_if(target.names.begin(), target.names.end(), matches);
+          if (next != target.names.end())
+            target.values[keyKey] = target.lineValues[static_cast<std::size_t>(next - target.names.begin())];
+        }
       }
       break;
     }

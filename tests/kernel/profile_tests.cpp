@@ -242,9 +242,11 @@ TEST_F(Profile, WritesChangeOnlyTheirOwnLines)
       {"empty value", "[a]\r\nx=1\r\n", "a", "x", "", "[a]\r\nx=\r\n"},
       {"new section before ^Z, the rest kept", "[a]\r\nx=1\r\n\x1A junk", "b", "y", "2",
        "[a]\r\nx=1\r\n\r\n[b]\r\ny=2\r\n\x1A junk"},
-      {"delete key: every line of it", kWriteText, "BOOT", "display.drv", nullptr,
-       "[boot]\r\nshell=progman.exe\r\n\r\n[Norvo]\r\nDisplayInf=oem1.inf\r\n; comment at the end\r\n\r\n"
-       "[386enh]\r\ndevice=*vpicd\r\n"},
+      {"delete key: only its first line", kWriteText, "BOOT", "display.drv", nullptr,
+       "[boot]\r\nshell=progman.exe\r\nDisplay.drv=second.drv\r\n\r\n[Norvo]\r\nDisplayInf=oem1.inf\r\n"
+       "; comment at the end\r\n\r\n[386enh]\r\ndevice=*vpicd\r\n"},
+      {"delete the first of three lines of a key", "[386Enh]\r\ndevice=*vpicd\r\nDEVICE=a.386\r\ndevice=b.386\r\n",
+       "386enh", "Device", nullptr, "[386Enh]\r\nDEVICE=a.386\r\ndevice=b.386\r\n"},
       {"delete last key without line break", "[a]\r\nx=1\r\ny=2", "a", "y", nullptr, "[a]\r\nx=1\r\n"},
       {"delete missing key changes nothing", kWriteText, "boot", "nothing", nullptr, kWriteText},
       {"delete section", kWriteText, "norvo", nullptr, nullptr,
