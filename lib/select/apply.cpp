@@ -113,6 +113,19 @@ bool IniWritable(const char* iniPath)
   return (attributes & (_A_RDONLY | _A_SUBDIR)) == 0;
 }
 
+// A work file of the win.com rebuild (win.co followed by a back-quote) that a run ended in the middle of the
+// rebuild left behind: it loses its read-only, hidden and system attributes, so that the rebuild can remove
+// it and make its own, and none of them passes to the new win.com.
+void ClearStaleWorkFile(const char* windowsDir)
+{
+  char workPath[nvx::kPathBufSize];
+  if (!nvx::JoinPath(workPath, windowsDir, "win.com", nvx::Separator::WhenMissing)) return;
+  workPath[strlen(workPath) - 1] = '`';
+  UINT attributes = 0;
+  if (_dos_getfileattr(workPath, &attributes) != 0 || (attributes & _A_SUBDIR)) return;
+  if (attributes & (_A_RDONLY | _A_HIDDEN | _A_SYSTEM)) _dos_setfileattr(workPath, _A_NORMAL);
+}
+
 // Restores the critical-error mode however the routine ends.
 class ErrorModeScope {
 public:
@@ -537,6 +550,7 @@ int16_t APPLYENTRY(ApplyTarget& target, int16_t position)
   failed |= !WritePrivateProfileString("boot", "386grabber", grabber386, ini);
   failed |= !WritePrivateProfileString("386enh", "display", device, ini);
 
+  ClearStaleWorkFile(target.windowsDir);
   const char* const pieces[] = {"win.cnf", logoCode, logoData, nullptr};
   int16_t copyResult = COPYBUILD(target.windowsDir, "win.com", target.systemDir, pieces);
   // The new win.com was complete but could not take the old one's place: nothing more is written. The

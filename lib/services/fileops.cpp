@@ -238,6 +238,10 @@ int16_t COPYBUILD(const char* target, const char* targetName, const char* source
   if (!nvx::JoinPath(sourcePath, sourceDir, "", nvx::Separator::WhenMissing)) return nvx::MSG_CANT_READ;
   const size_t prefixLength = strlen(sourcePath);
 
+  // A work file of an earlier rebuild that did not finish goes first, so that nothing of it (its
+  // attributes) passes to the new one. One that cannot be removed stays, and the create below reports it.
+  if (Exists(workPath)) MYREMOVE(workPath);
+
   int16_t result = 0;
   {
     OpenHandle work(Open(workPath, OF_CREATE | OF_SHARE_EXCLUSIVE));

@@ -1,6 +1,7 @@
 // The apply step on drives where a write would go wrong: a device line that cannot be added leaves no
-// placeholder entry behind, and what the write pass would be refused (names the private-profile functions do
-// not accept, a read-only INI file) is found by the check pass before anything is written.
+// placeholder entry behind; what the write pass would be refused (names the private-profile functions do
+// not accept, a read-only INI file) is found by the check pass before anything is written; and a work file
+// that a killed run left beside win.com does not stand in the way of the rebuild.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -170,6 +171,40 @@ TEST_F(ApplyHardeningTest, WhatTheWritePassWouldBeRefusedWritesNothing)
     EXPECT_EQ(m_target.changed, 1);   // left as it was
     EXPECT_TRUE(m_busy.empty());
     EXPECT_EQ(ChangedFiles(snapshot(), before), std::vector<std::string>{});
+  }
+}
+
+// A work file that a killed run left beside win.com, with junk in it: the rebuild makes its own, win.com is
+// its three pieces byte for byte and no work file stays behind.
+TEST_F(ApplyHardeningTest, ALeftoverWorkFileDoesNotStopTheRebuild)
+{
+  const struct {
+    const char* what;
+    std::string junk;
+    BYTE attributes;
+  } kLeftovers[] = {
+      {"a short work file", "junk", _A_NORMAL},
+      {"a work file longer than the new win.com", std::string(5000, 'j'), _A_NORMAL},
+      {"a hidden work file", "hidden junk", _A_HIDDEN},
+      {"a read-only work file", "read-only junk", _A_RDONLY},
+  };
+  for (const auto& c : kLeftovers) {
+    SCOPED_TRACE(c.what);
+    freshDemo();
+    writeFile(kWorkFile, c.junk);
+    ASSERT_EQ(_dos_setfileattr(kWorkFile, c.attributes), 0u);
+    const std::string expected =
+        bytes("C:\\WINDOWS\\SYSTEM\\WIN.CNF") + bytes("C:\\WINDOWS\\SYSTEM\\NVXLGO8.LGO") +
+        bytes("C:\\WINDOWS\\SYSTEM\\NVXLGO8.RLE");
+
+    EXPECT_EQ(APPLYENTRY(m_target, 6), 0);
+    EXPECT_EQ(m_target.resultCode, 0);
+    EXPECT_EQ(m_target.changed, 1);
+    EXPECT_EQ(bytes(kWinCom), expected);
+    EXPECT_FALSE(fileExists(kWorkFile));
+    UINT attributes = 0xFF;
+    ASSERT_EQ(_dos_getfileattr(kWinCom, &attributes), 0u);
+    EXPECT_EQ(attributes & (_A_HIDDEN | _A_RDONLY | _A_SYSTEM), 0u);
   }
 }
 
