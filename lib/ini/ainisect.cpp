@@ -111,8 +111,10 @@ int16_t AINISECT::READ(const char* file, const char* section, int16_t keyList)
     } else {
       const FileCloser closer(file16);
       const LONG length = _llseek(file16, 0, SEEK_END_);
-      if (length < 0 || length > kMaxFileSize) {
+      if (length < 0) {
         failure = nvx::MSG_BAD_FORMAT;
+      } else if (length > kMaxFileSize) {
+        failure = nvx::MSG_TOO_LARGE;
       } else {
         _llseek(file16, 0, SEEK_SET_);
         char* text = INEWSTR(length + 1);

@@ -321,7 +321,8 @@ TEST_F(LibTest, AFileOf64000BytesIsRead)
   EXPECT_EQ(ReadLines(reader), (Lines{{"first"}, {"last"}}));
 }
 
-TEST_F(LibTest, AFileOf64001BytesIsNotInTheCorrectFormat)
+// The box says what is wrong with the file: its size, not its format.
+TEST_F(LibTest, AFileOf64001BytesIsTooLarge)
 {
   std::string text = "[a]\r\nfirst\r\n";
   text += std::string(64001 - text.size(), ';');
@@ -332,7 +333,8 @@ TEST_F(LibTest, AFileOf64001BytesIsNotInTheCorrectFormat)
   EXPECT_EQ(reader.NEXTLINE(), nullptr);
   ASSERT_EQ(watch.boxes().size(), 1u);
   EXPECT_THAT(watch.boxes()[0].texts,
-              Contains(std::string("the file {") + kInf + "} is not in the correct format for this SETUP program."));
+              Contains(std::string("The file {") + kInf +
+                       "} is larger than 64,000 bytes, more than this SETUP program can read."));
 }
 
 TEST_F(LibTest, AFileThatCannotBeOpenedIsNotInTheCorrectFormat)

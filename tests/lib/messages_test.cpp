@@ -40,6 +40,7 @@ constexpr TextCase kTexts[] = {
            "this driver. (Setup programs often require that you run without SHARE. After installing the "
            "driver, you can use SHARE again.)"},
     {1070, "vddnvx"},
+    {1071, "The file {%s} is larger than 64,000 bytes, more than this SETUP program can read."},
     {1292, "While processing file {%s}, the Windows Expand library reports: compression algorithm not recognized."},
     {1299, "While processing file {%s}, the Windows Expand library reports: invalid input handle."},
     {1640, "&Video modes"},
@@ -56,20 +57,20 @@ TEST(DoLoadString, DeliversTheTextsOfTheTable)
   }
 }
 
-TEST(DoLoadString, TheTableHoldsSeventyTextsInItsRanges)
+TEST(DoLoadString, TheTableHoldsSeventyOneTextsInItsRanges)
 {
   int present = 0;
   for (int number = 1000; number < 1700; ++number) {
     char buffer[256];
     DOLOADSTRING(static_cast<int16_t>(number), buffer, sizeof buffer);
-    const bool inRange = (number >= 1002 && number <= 1070) || (number >= 1292 && number <= 1299)
+    const bool inRange = (number >= 1002 && number <= 1071) || (number >= 1292 && number <= 1299)
                          || (number >= 1640 && number <= 1654);
     if (strcmp(buffer, kFallback) != 0) {
       EXPECT_TRUE(inRange) << number;
       ++present;
     }
   }
-  EXPECT_EQ(present, 70);
+  EXPECT_EQ(present, 71);
 }
 
 TEST(DoLoadString, CutsTheTextToTheBuffer)
