@@ -10,10 +10,21 @@
 // loader maps it together with the module. Such a library that lies in a drive is entered here as if
 // LoadLibrary had loaded it: known by its DOS path, started through its LibMain once, and the same module
 // for a later LoadLibrary of its file.
+//
+// A program module is loaded once too, but each instance of a program has its own data, as each instance
+// has its own data segment on Windows 3.1. The first instance runs on the module's own mapping; a later
+// instance that starts while another one runs gets a private copy of the program file mapped for it, so
+// its globals are its own, while the libraries it imports stay the ones the module uses (one per session).
+// The copy is entered in the module table as the module itself: every instance has the same module handle.
 #include "loader.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
@@ -26,6 +37,7 @@
 #include "module.h"
 #include "plat/module.h"
 #include "session.h"
+#include "share.h"
 #include "win16/kernel.h"
 
 namespace plat {
@@ -40,6 +52,9 @@ struct LoadedLibrary {
   fs::path file;            // canonical host file
   int uses = 0;             // LoadLibrary calls (and importing modules) not yet matched by FreeLibrary
   std::vector<HINSTANCE> imports;   // libraries of a drive this module imports: it holds one use of each
+  dev_t device = 0;         // the file that was mapped, so that a copy is made of that file only
+  ino_t inode = 0;
+  std::vector<void*> copies;   // dlopen handles of the private copies mapped for later instances
 };
 
 struct Loader {
@@ -111,9 +126,11 @@ std::atomic<void (*)(HINSTANCE)> g_unloadHook = nullptr;
 void Unload(Loader& loader, HINSTANCE module, void* host)
 {
   std::vector<HINSTANCE> imports;
+  std::vector<void*> copies;
   if (auto it = std::ranges::find_if(loader.libraries, [&](const LoadedLibrary& l) { return l.module == module; });
       it != loader.libraries.end()) {
     imports = std::move(it->imports);
+    copies = std::move(it->copies);
     loader.libraries.erase(it);
   }
   // A library's exit procedure runs while it is still known by its handle; host objects the dynamic
@@ -125,6 +142,10 @@ void Unload(Loader& loader, HINSTANCE module, void* host)
     hook(module);
   ForgetModule(module);
   dlclose(host);
+  // The copies of later instances stay mapped until the module goes: a window class that one instance
+  // registered may be used by the windows of any other.
+  for (void* copy : copies)
+    dlclose(copy);
   for (HINSTANCE imported : imports)
     Release(loader, imported);
 }
@@ -213,7 +234,7 @@ bool RegisterDriveLibrary(Loader& loader, void* library, std::vector<HINSTANCE>&
     return true;
   }
   SetModuleDosPath(module, *dos);
-  loader.libraries.push_back(LoadedLibrary{module, library, canonical, 1, {}});
+  loader.libraries.push_back(LoadedLibrary{module, library, canonical, 1, {}, 0, 0, {}});
   // Its own imports start first, as a library's dependencies are ready before its LibMain runs.
   if (!RegisterDriveImports(loader, module, library) || !StartLibrary(module, library)) {
     Unload(loader, module, library);
@@ -256,7 +277,123 @@ bool RegisterDriveImports(Loader& loader, HINSTANCE module, void* host)
   return true;
 }
 
+// A private directory of the user for one instance's copy of a program file; it and what it holds are
+// removed when the object goes. Empty path when none could be made.
+class InstanceDirectory {
+public:
+  InstanceDirectory()
+  {
+    const auto base = ShareLockDirectory();
+    if (!base)
+      return;
+    // The process id in the name lets a run check that it left nothing behind.
+    std::string name = (*base / ("nvx-instance-" + std::to_string(::getpid()) + "-XXXXXX")).string();
+    if (::mkdtemp(name.data()))   // mode 0700
+      m_path = name;
+  }
+  ~InstanceDirectory()
+  {
+    if (m_path.empty())
+      return;
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
+  }
+  InstanceDirectory(const InstanceDirectory&) = delete;
+  InstanceDirectory& operator=(const InstanceDirectory&) = delete;
+
+  const fs::path& path() const { return m_path; }
+
+private:
+  fs::path m_path;
+};
+
+// Copies the file that was mapped for `library` into `to` (created, mode 0600). False when the program file
+// is no longer the one the module was mapped from, or the copy cannot be written.
+bool CopyMappedFile(const LoadedLibrary& library, const fs::path& to)
+{
+  const int in = ::open(library.file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (in < 0)
+    return false;
+  struct stat st {};
+  bool ok = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == library.device && st.st_ino == library.inode;
+  const int out = ok ? ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600) : -1;
+  ok = ok && out >= 0;
+  char buffer[1 << 16];
+  while (ok) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got == 0)
+      break;
+    if (got < 0) {
+      ok = errno == EINTR;
+      continue;
+    }
+    for (ssize_t done = 0; ok && done < got;) {
+      const ssize_t put = ::write(out, buffer + done, static_cast<std::size_t>(got - done));
+      if (put < 0)
+        ok = errno == EINTR;
+      else
+        done += put;
+    }
+  }
+  if (out >= 0 && ::close(out) != 0)
+    ok = false;
+  ::close(in);
+  return ok;
+}
+
 }  // namespace
+
+void* MapInstanceCopy(HINSTANCE module, UINT& error)
+{
+  error = 8;   // no memory for the instance's data
+  Loader& loader = TheLoader();
+  std::lock_guard lock(loader.mutex);
+  auto it = std::ranges::find_if(loader.libraries, [&](const LoadedLibrary& l) { return l.module == module; });
+  if (it == loader.libraries.end())
+    return nullptr;
+  link_map* map = nullptr;
+  if (dlinfo(it->host, RTLD_DI_LINKMAP, &map) != 0 || !map)
+    return nullptr;
+
+  const InstanceDirectory directory;
+  if (directory.path().empty())
+    return nullptr;
+  std::error_code ec;
+  const fs::path copy = fs::canonical(directory.path(), ec) / it->file.filename();
+  if (ec || !CopyMappedFile(*it, copy))
+    return nullptr;
+  // The libraries the program imports from its own directory ("$ORIGIN/NVXMODED.DLL") are found beside the
+  // copy as links to the files beside the program, which the dynamic loader knows as the libraries it has
+  // loaded already: the instance shares them.
+  constexpr std::string_view kOrigin = "$ORIGIN/";
+  for (const std::string& name : NeededNames(*map)) {
+    if (!name.starts_with(kOrigin))
+      continue;
+    const std::string file = name.substr(kOrigin.size());
+    if (file.empty() || file.find('/') != std::string::npos || file == "." || file == "..")
+      continue;
+    fs::create_symlink(it->file.parent_path() / file, copy.parent_path() / file, ec);
+    if (ec)
+      return nullptr;
+  }
+
+  // The copy is known as the module from its first constructor on, and at the latest from here.
+  ExpectInstanceCopy(copy, module);
+  void* host = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+  link_map* copied = nullptr;
+  const bool known = host && dlinfo(host, RTLD_DI_LINKMAP, &copied) == 0 && copied && copied->l_ld &&
+                     ModuleFromAddress(copied->l_ld) == module;
+  ExpectInstanceCopy({}, nullptr);
+  if (!host)
+    return nullptr;
+  if (!known) {
+    dlclose(host);
+    return nullptr;
+  }
+  it->copies.push_back(host);
+  error = 0;
+  return host;
+}
 
 std::optional<ModuleFile> FindModuleFile(std::string_view name, std::string_view defaultExtension, UINT& error)
 {
@@ -351,7 +488,10 @@ HINSTANCE LoadModuleOnce(const ModuleFile& file, void*& hostHandle, UINT& error,
   const HINSTANCE module = MapModuleFile(file, hostHandle, error);
   if (!module)
     return nullptr;
-  loader.libraries.push_back(LoadedLibrary{module, hostHandle, canonical, 1, {}});
+  struct stat mapped {};
+  if (::stat(canonical.c_str(), &mapped) != 0)
+    mapped = {};
+  loader.libraries.push_back(LoadedLibrary{module, hostHandle, canonical, 1, {}, mapped.st_dev, mapped.st_ino, {}});
   if (!RegisterDriveImports(loader, module, hostHandle)) {
     // An imported library refused to start: the module cannot run without it.
     Unload(loader, module, hostHandle);

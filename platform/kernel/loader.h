@@ -38,6 +38,13 @@ HINSTANCE MapModuleFile(const ModuleFile& file, void*& hostHandle, UINT& error);
 // when one refuses to start, the module is not loaded and `error` is 20.
 HINSTANCE LoadModuleOnce(const ModuleFile& file, void*& hostHandle, UINT& error, bool& first);
 
+// Maps a private copy of the file of a loaded program module for one more instance of the program, so that
+// the instance's globals are its own; the libraries the program imports stay the module's. The copy lies in
+// a private directory of the user (mode 0700, the file 0600) only while it is mapped, and is entered in the
+// module table as `module` itself. It stays mapped until the module is unloaded. Returns its dlopen handle,
+// or null with `error` 8 (the copy could not be made, or the program file is no longer the mapped one).
+void* MapInstanceCopy(HINSTANCE module, UINT& error);
+
 // Called just before a module is unmapped, while its code is still there: USER unregisters the window
 // classes it registered. One hook; null removes it.
 void SetModuleUnloadHook(void (*hook)(HINSTANCE module));

@@ -44,6 +44,12 @@ struct ModuleTable {
     std::string name;
   };
   std::map<const void*, HostResources> hostResources;
+  // Host objects mapped from private copies of a program file for later instances of the program, by load
+  // address: each belongs to the slot of the module it copies.
+  std::map<const void*, std::size_t> instanceCopies;
+  // The copy being mapped now (MapInstanceCopy), recognised by its file while its constructors run.
+  fs::path expectedCopy;
+  std::size_t expectedSlot = 0;
 };
 
 // Never destroyed: modules unregister from static destructors that may run after any other object's.
@@ -106,12 +112,21 @@ std::optional<HostObject> HostObjectOf(const void* address)
   return HostObject{info.dli_fbase, path};
 }
 
-// Finds or enters the module of a host object; the table's lock is held.
+// Finds or enters the module of a host object; the table's lock is held. An instance's copy of a program
+// file is the module it copies.
 std::size_t SlotOf(ModuleTable& table, const HostObject& object)
 {
   for (std::size_t slot = 0; slot < table.modules.size(); ++slot) {
     if (table.modules[slot].loaded && table.modules[slot].base == object.base)
       return slot;
+  }
+  if (auto it = table.instanceCopies.find(object.base);
+      it != table.instanceCopies.end() && table.modules[it->second].loaded)
+    return it->second;
+  if (!table.expectedCopy.empty() && object.path == table.expectedCopy &&
+      table.expectedSlot < table.modules.size() && table.modules[table.expectedSlot].loaded) {
+    table.instanceCopies[object.base] = table.expectedSlot;
+    return table.expectedSlot;
   }
   Module module;
   module.base = object.base;
@@ -174,6 +189,15 @@ bool SetModuleDosPath(HINSTANCE handle, std::string_view dosPath)
   return true;
 }
 
+void ExpectInstanceCopy(const fs::path& copy, HINSTANCE module)
+{
+  ModuleTable& table = Table();
+  std::lock_guard lock(table.mutex);
+  table.expectedCopy = copy;
+  const auto value = reinterpret_cast<uintptr_t>(module);
+  table.expectedSlot = value >= kFirstModuleHandle ? value - kFirstModuleHandle : table.modules.size();
+}
+
 void ForgetModule(HINSTANCE handle)
 {
   ModuleTable& table = Table();
@@ -181,6 +205,9 @@ void ForgetModule(HINSTANCE handle)
   if (Module* module = LiveModule(table, handle)) {
     module->loaded = false;
     module->resources.reset();
+    // Its instances' copies go with it; their addresses may later hold other objects.
+    const auto slot = reinterpret_cast<uintptr_t>(handle) - kFirstModuleHandle;
+    std::erase_if(table.instanceCopies, [&](const auto& copy) { return copy.second == slot; });
   }
 }
 
@@ -208,7 +235,10 @@ ResourceRegistration::ResourceRegistration(const void* anchor, const unsigned ch
     std::lock_guard lock(table.mutex);
     const std::size_t slot = SlotOf(table, *object);
     Module& module = table.modules[slot];
-    module.resources = std::make_shared<const ResourceDirectory>(std::move(*directory));
+    // An instance's copy of a program file brings the same resources again: the module keeps its own.
+    const bool copy = module.base != object->base;
+    if (!copy || !module.resources)
+      module.resources = std::make_shared<const ResourceDirectory>(std::move(*directory));
     if (name && *name)
       module.name = Upper(name);
     table.hostResources[object->base] = {module.resources, (name && *name) ? module.name : std::string()};
@@ -227,6 +257,9 @@ ResourceRegistration::~ResourceRegistration()
     ModuleTable& table = Table();
     std::lock_guard lock(table.mutex);
     table.hostResources.erase(m_base);
+    // An instance's copy of a program file that goes leaves the module to the object it copies.
+    if (table.instanceCopies.erase(m_base) > 0)
+      return;
   }
   if (m_module)
     ForgetModule(m_module);

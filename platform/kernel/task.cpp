@@ -279,8 +279,10 @@ void Yield()
 }
 
 // WinExec (KERNEL): starts a program of ours as a new task and returns at once with its instance handle
-// (>= 32); the task runs when the caller yields. Errors: 2 file not found, 3 path not found, 11 not a
-// program (no WinMain), 8 out of memory.
+// (>= 32); the task runs when the caller yields. Every instance of a program has the same module handle and
+// data of its own (a later instance runs on a private copy of the program, see loader.cpp). Errors: 2 file
+// not found, 3 path not found, 11 not a program (no WinMain), 8 out of memory (also: no copy of the program
+// could be made for another instance).
 UINT WinExec(LPCSTR cmdLine, UINT cmdShow)
 {
   using namespace plat::tasks;
@@ -325,6 +327,23 @@ UINT WinExec(LPCSTR cmdLine, UINT cmdShow)
   const HINSTANCE instance = plat::LoadModuleOnce(*file, host, error, first);
   if (!instance)
     return error;
+  Scheduler& s = Sched();
+  bool running = false;
+  {
+    std::lock_guard lock(s.mutex);
+    Self(s);
+    // The previous instance: another task of the same program that is still running.
+    running = std::ranges::any_of(
+        s.tasks, [&](const TaskRecord& t) { return t.program && !t.finished && t.instance == instance; });
+  }
+  if (running && dlsym(host, "WinMain")) {
+    // Each instance has its own data: this one runs on a copy of the program of its own.
+    host = plat::MapInstanceCopy(instance, error);
+    if (!host) {
+      FreeLibrary(instance);
+      return error;
+    }
+  }
   auto winMain = reinterpret_cast<WinMainFn>(dlsym(host, "WinMain"));
   if (!winMain) {
     FreeLibrary(instance);
@@ -335,13 +354,8 @@ UINT WinExec(LPCSTR cmdLine, UINT cmdShow)
   if (dir.size() == 2)
     dir += '\\';
 
-  Scheduler& s = Sched();
   {
     std::lock_guard lock(s.mutex);
-    Self(s);
-    // The previous instance: another task of the same program that is still running.
-    const bool running = std::ranges::any_of(
-        s.tasks, [&](const TaskRecord& t) { return t.program && !t.finished && t.instance == instance; });
     const HINSTANCE previous = running ? instance : nullptr;
     const unsigned id = s.nextId++;
     try {
