@@ -3,6 +3,8 @@
 //   win [--drive C=DIR]... [--headless] [--script FILE] [--snapshots DIR] [--version 3.0] [PROGRAM [ARGS]]
 //
 // See README.md beside this file.
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "boot.h"
@@ -108,12 +111,87 @@ std::optional<Options> Parse(int argc, char** argv)
       }
     }
   }
-  if (o.drives.empty()) {
-    std::cerr << "win: no drive C: given; use --drive C=DIR (for example --drive C=demo/C)\n";
+  if (std::ranges::none_of(o.drives, [](const plat::DriveSettings& d) { return (d.letter & ~0x20) == 'C'; })) {
+    std::cerr << "win: no drive C: given; use --drive C=DIR (for example --drive C=build/default/demo/C)\n";
     return std::nullopt;
+  }
+  // A drive is a host directory: one that is missing, or a file, is named as such.
+  for (const plat::DriveSettings& d : o.drives) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(d.hostDir, ec);
+    if (!fs::exists(status)) {
+      std::cerr << "win: drive " << d.letter << ": " << d.hostDir.string() << " does not exist\n";
+      return std::nullopt;
+    }
+    if (!fs::is_directory(status)) {
+      std::cerr << "win: drive " << d.letter << ": " << d.hostDir.string() << " is not a directory\n";
+      return std::nullopt;
+    }
   }
   return o;
 }
+
+// What a WinExec error value means, in words.
+std::string_view WinExecError(UINT code)
+{
+  switch (code) {
+  case 0: return "out of memory";
+  case 2: return "file not found";
+  case 3: return "path not found";
+  case 5: return "access denied";
+  case 6: return "a library needs separate data for each task";
+  case 8: return "not enough memory to start it";
+  case 10: return "it needs another version of Windows";
+  case 11: return "not a program this Windows can run (bad format)";
+  case 12: return "an OS/2 program";
+  case 13: return "a DOS 4.0 program";
+  case 14: return "unknown kind of program";
+  case 15: return "a program for an earlier Windows (real mode)";
+  case 16: return "a second instance of this program cannot be started";
+  case 19: return "a compressed program file";
+  case 20: return "a library it needs is not valid or refused to start";
+  case 21: return "it needs 32-bit extensions";
+  default: return "it could not be started";
+  }
+}
+
+// Tells whether the programs were left waiting for input that can never come. Its input source comes after
+// the display's and the playback's, so it is asked only when the session is idle and neither delivered
+// anything: once the input has ended (headless, with the script's steps all handed out or no script at all),
+// that is the wait the platform ends by ending the program. A message dispatched from a queue afterwards (a
+// timer that came due) shows that the programs went on after all.
+class InputEndWatch {
+public:
+  InputEndWatch(bool headless, const plat::Playback* playback) : m_headless(headless), m_playback(playback)
+  {
+    m_source = plat::AddInputSource([this](uint32_t) {
+      if (m_headless && (!m_playback || m_playback->Finished()))
+        m_waiting = true;
+      return plat::SourceResult::Done;
+    });
+    m_spy = plat::AddMessageSpy([this](HWND, UINT, WPARAM, LPARAM, bool posted) {
+      if (posted)
+        m_waiting = false;
+    });
+  }
+  ~InputEndWatch()
+  {
+    plat::RemoveMessageSpy(m_spy);
+    plat::RemoveInputSource(m_source);
+  }
+  InputEndWatch(const InputEndWatch&) = delete;
+  InputEndWatch& operator=(const InputEndWatch&) = delete;
+
+  // True when the last thing the programs did was to wait for input after it had ended.
+  bool leftWaiting() const { return m_waiting; }
+
+private:
+  bool m_headless;
+  const plat::Playback* m_playback;
+  std::atomic<bool> m_waiting = false;
+  int m_source = 0;
+  int m_spy = 0;
+};
 
 // The host file of the Windows directory's SYSTEM.INI, found without regard to case.
 std::optional<fs::path> SystemIni(const Options& o)
@@ -215,15 +293,25 @@ int main(int argc, char** argv)
       std::cerr << "win: no program to start (name one, or set [boot] shell= in SYSTEM.INI)\n";
       return 1;
     }
+    InputEndWatch watch(options->headless, playback.get());
     const UINT started = WinExec(command.c_str(), 1 /* SW_SHOWNORMAL */);
     if (started < 32) {
-      std::cerr << "win: cannot start " << command << " (error " << started << ")\n";
+      std::cerr << "win: cannot start " << command << ": " << WinExecError(started) << " (WinExec error " << started
+                << ")\n";
       result = 1;
     } else {
       plat::tasks::WaitForPrograms(static_cast<std::size_t>(-1));
     }
     if (playback && !playback->Finished()) {
       std::cerr << "win: the programs ended with script steps left; the last one was " << playback->LastStep() << "\n";
+      result = 1;
+    } else if (started >= 32 && watch.leftWaiting()) {
+      if (playback)
+        std::cerr << "win: after the last step of the script (" << playback->LastStep()
+                  << ") the programs waited for input that could never come; they were ended\n";
+      else
+        std::cerr << "win: the programs waited for input, which a headless run without a script never gives; they "
+                     "were ended\n";
       result = 1;
     }
     plat::SetExitWindowsHandler(nullptr);

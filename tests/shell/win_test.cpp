@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plat/display.h"
@@ -103,12 +105,85 @@ TEST_F(Win, AScriptThatNamesAMissingWindowFails)
             0);
 }
 
-TEST_F(Win, MissingProgramIsReported)
+// How a run ends: a script whose programs still wait for input after its last step, or a headless run
+// without a script whose program waits for input, leaves them waiting for what can never come: status 1.
+struct RunEnd {
+  const char* name;
+  const char* script;   // null: no script
+  const char* tail;     // the test program's command tail
+  int status;
+  const char* says;     // a part of what win writes to stderr ("" for nothing in particular)
+};
+
+void PrintTo(const RunEnd& c, std::ostream* out) { *out << c.name; }
+
+const RunEnd kRunEnds[] = {
+    {"ScriptEndsTheProgram", "expect window \"Shell Test\"\nkey ESCAPE\n", "window", 0, ""},
+    {"EmptyScriptLeavesTheProgramWaiting", "", "window", 1, "could never come"},
+    {"ScriptEndsWhileTheProgramWaits", "key DOWN\nsnapshot after.png\n", "window", 1, "play.txt:2: snapshot after.png"},
+    {"ScriptEndsAndATimerEndsTheProgram", "expect window \"Shell Test\"\n", "timer", 0, ""},
+    {"HeadlessWithoutScriptTheProgramWaits", nullptr, "window", 1, "without a script"},
+    {"HeadlessWithoutScriptATimerEndsTheProgram", nullptr, "timer", 0, ""},
+    {"HeadlessWithoutScriptTheProgramEndsAtOnce", nullptr, "quit", 0, ""},
+};
+
+class RunEnds : public Win, public ::testing::WithParamInterface<RunEnd> {};
+
+TEST_P(RunEnds, StatusSaysWhetherTheProgramsWereLeftWaiting)
 {
+  const RunEnd& c = GetParam();
+  std::vector<std::string> args{"--drive", drive(), "--headless"};
+  if (c.script) {
+    const fs::path script = root() / "play.txt";
+    std::ofstream(script) << c.script;
+    args.insert(args.end(), {"--script", script.string(), "--snapshots", (root() / "shots").string()});
+  }
+  args.insert(args.end(), {"C:\\NVX\\SHELLTST.EXE", c.tail});
   const fs::path errors = root() / "errors.txt";
-  EXPECT_EQ(RunWin({"--drive", drive(), "--headless", "C:\\NVX\\NOPROG.EXE"}, errors), 1);
-  EXPECT_NE(Read(errors).find("error 2"), std::string::npos) << Read(errors);
+  EXPECT_EQ(RunWin(args, errors), c.status) << Read(errors);
+  EXPECT_NE(Read(errors).find(c.says), std::string::npos) << Read(errors);
+  if (c.status == 0) {
+    EXPECT_EQ(Read(errors), "");
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Headless, RunEnds, ::testing::ValuesIn(kRunEnds),
+                         [](const ::testing::TestParamInfo<RunEnd>& param) { return std::string(param.param.name); });
+
+// What cannot start is said in words.
+struct StartError {
+  const char* name;
+  const char* drive;     // "FILE": drive C: is a file; "MISSING": a directory that does not exist; else the drive
+  const char* program;
+  int status;
+  const char* says;
+};
+
+void PrintTo(const StartError& c, std::ostream* out) { *out << c.name; }
+
+const StartError kStartErrors[] = {
+    {"MissingProgram", "", "C:\\NVX\\NOPROG.EXE", 1, "cannot start C:\\NVX\\NOPROG.EXE: file not found"},
+    {"MissingDirectory", "", "C:\\NODIR\\SHELLTST.EXE", 1, "cannot start C:\\NODIR\\SHELLTST.EXE: path not found"},
+    {"NotAProgram", "", "C:\\WINDOWS\\SYSTEM.INI", 1, "cannot start C:\\WINDOWS\\SYSTEM.INI: not a program"},
+    {"DriveIsAFile", "FILE", "C:\\NVX\\SHELLTST.EXE", 2, "is not a directory"},
+    {"DriveIsMissing", "MISSING", "C:\\NVX\\SHELLTST.EXE", 2, "does not exist"},
+};
+
+class StartErrors : public Win, public ::testing::WithParamInterface<StartError> {};
+
+TEST_P(StartErrors, AreSaidInWords)
+{
+  const StartError& c = GetParam();
+  std::string mapped = drive();
+  if (std::string_view(c.drive) == "FILE") mapped = "C=" + (root() / "WINDOWS" / "SYSTEM.INI").string();
+  if (std::string_view(c.drive) == "MISSING") mapped = "C=" + (root() / "GONE").string();
+  const fs::path errors = root() / "errors.txt";
+  EXPECT_EQ(RunWin({"--drive", mapped, "--headless", c.program}, errors), c.status) << Read(errors);
+  EXPECT_NE(Read(errors).find(c.says), std::string::npos) << Read(errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Win, StartErrors, ::testing::ValuesIn(kStartErrors),
+                         [](const ::testing::TestParamInfo<StartError>& param) { return std::string(param.param.name); });
 
 TEST_F(Win, RestartBootsInTheModeSystemIniNames)
 {

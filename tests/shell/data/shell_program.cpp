@@ -1,5 +1,7 @@
 // The program the `win` tests start. Its command tail chooses what it does:
 //   "window"   shows a window captioned "Shell Test" and runs until Escape is pressed in it;
+//   "timer"    the same window, which also closes itself when a timer of half a second comes due;
+//   "quit"     ends at once, without a window;
 //   "restart"  on its first run switches SYSTEM.INI to 800x600 with 256 colours and large fonts and restarts
 //              Windows; on the run after the restart it writes the screen metrics into C:\METRICS.TXT.
 #include <cstdio>
@@ -11,7 +13,7 @@ namespace {
 
 LRESULT CALLBACK ShellTestProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+  if ((message == WM_KEYDOWN && wParam == VK_ESCAPE) || message == WM_TIMER) {
     DestroyWindow(hwnd);
     return 0;
   }
@@ -22,7 +24,7 @@ LRESULT CALLBACK ShellTestProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-int RunWindow(HINSTANCE instance, int show)
+int RunWindow(HINSTANCE instance, int show, bool timer)
 {
   WNDCLASS wc{};
   wc.lpfnWndProc = ShellTestProc;
@@ -34,6 +36,8 @@ int RunWindow(HINSTANCE instance, int show)
                            instance, nullptr);
   ShowWindow(hwnd, show);
   UpdateWindow(hwnd);
+  if (timer)
+    SetTimer(hwnd, 1, 500, nullptr);
   MSG msg;
   while (GetMessage(&msg, nullptr, 0, 0)) {
     TranslateMessage(&msg);
@@ -71,5 +75,7 @@ extern "C" __attribute__((visibility("default"))) int WinMain(HINSTANCE instance
 {
   if (std::strcmp(tail, "restart") == 0)
     return Restart();
-  return RunWindow(instance, show);
+  if (std::strcmp(tail, "quit") == 0)
+    return 0;
+  return RunWindow(instance, show, std::strcmp(tail, "timer") == 0);
 }
