@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -229,6 +230,19 @@ enum class Findings { Fail, Report };
 
 class OomSweepTest : public selecttest::SelectTest {
 protected:
+  // Every run writes its INI files whole and synced, over and over; on a memory file system the sweep
+  // takes a second instead of many. The temporary drive goes there when the host has one.
+  void SetUp() override
+  {
+    const char* previous = std::getenv("TMPDIR");
+    const std::optional<std::string> kept = previous ? std::optional<std::string>(previous) : std::nullopt;
+    std::error_code error;
+    if (fs::is_directory("/dev/shm", error)) setenv("TMPDIR", "/dev/shm", 1);
+    SelectTest::SetUp();
+    if (kept) setenv("TMPDIR", kept->c_str(), 1);
+    else unsetenv("TMPDIR");
+  }
+
   void TearDown() override
   {
     plat::FailNthAllocation(0);
