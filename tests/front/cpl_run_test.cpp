@@ -38,8 +38,8 @@ constexpr const char* kDialog = "Change Video Mode from: NVR-24 640x480 16 color
 constexpr const char* kSetupRunning = "You must not try to start this video select utility while SETUP is running.";
 
 constexpr WPARAM kSelectCommand = 161;   // starts the selection or brings its dialog forward
-constexpr int kPanelList = 101;
 constexpr int kPanelInfo = 102;
+constexpr const char* kAppletClass = "CplApplet";   // each applet's cell in Control Panel's grid
 
 using LockFn = int16_t (*)(int16_t, int16_t);
 using AppletFn = LONG (*)(HWND, UINT, LPARAM, LPARAM);
@@ -59,6 +59,30 @@ std::string Caption(HWND hwnd)
   char caption[128] = {};
   GetWindowText(hwnd, caption, sizeof caption);
   return caption;
+}
+
+// The applets Control Panel shows, by name in the order of its grid, and which of them has the focus (the
+// selected one; -1 none).
+struct Applets {
+  std::vector<std::string> names;
+  int focused = -1;
+};
+
+Applets ShownApplets(const plat::screen::WindowInfo& panel)
+{
+  Applets applets;
+  for (const auto& control : panel.controls) {
+    if (control.className != kAppletClass) continue;
+    if (control.focused) applets.focused = static_cast<int>(applets.names.size());
+    applets.names.push_back(control.text);
+  }
+  return applets;
+}
+
+std::string PanelInfo(const plat::screen::WindowInfo& panel)
+{
+  const auto text = plat::screen::Control(plat::screen::FindControl(panel.hwnd, "#" + std::to_string(kPanelInfo)));
+  return text ? text->text : std::string("(no text)");
 }
 
 int CountWindows(const char* caption)
@@ -348,11 +372,10 @@ TEST_F(ControlPanelTest, ControlPanelListsTheAppletWithItsInformation)
   play.Then([&] {
     const auto panel = plat::screen::FindWindow(kPanelCaption);
     ASSERT_TRUE(panel.has_value());
-    if (const auto list = plat::screen::Control(plat::screen::FindControl(panel->hwnd, "#101"))) {
-      rows = list->rows;
-      selection = list->selection;
-    }
-    if (const auto text = plat::screen::Control(plat::screen::FindControl(panel->hwnd, "#102"))) info = text->text;
+    const Applets applets = ShownApplets(*panel);
+    rows = applets.names;
+    selection = applets.focused;
+    info = PanelInfo(*panel);
   });
   play.Script("key alt+F4\n");
   Start(kControlFile);
@@ -376,7 +399,7 @@ TEST_F(ControlPanelTest, DoubleClickWhileNothingRunsStartsTheUtilityWithItsComma
   bool runIconic = false;
   int mainWindows = 0;
   std::size_t programs = 0;
-  play.Script("dblclick \"Control Panel\" #101 row 0\n"
+  play.Script("dblclick \"Control Panel\" \"Video Select\"\n"
               "expect window \"Video Select\"\n");
   play.Then([&] {
     const auto run = plat::screen::FindWindow(kRunCaption);
@@ -411,14 +434,14 @@ TEST_F(ControlPanelTest, OpeningWhileTheUtilityRunsBringsItsRunForwardAndClosing
   int mainWindows = 0;
   std::size_t programs = 0;
   play.Script(Expand("expect window $DIALOG\n"
-                     "dblclick \"Control Panel\" #101 row 0\n"
+                     "dblclick \"Control Panel\" \"Video Select\"\n"
                      "expect window $DIALOG\n"));
   play.Then([&] {
     selectsAfterClick = witness.selectCommands();
     mainWindows = CountWindows(kMainCaption);
     programs = plat::tasks::RunningProgramCount();
   });
-  // Enter on the list opens the applet as a double click does.
+  // Enter on the selected applet opens it as a double click does.
   play.Script("click \"Control Panel\"\nkey ENTER\n");
   play.Then([&] { selectsAfterEnter = witness.selectCommands(); });
   play.Script("click \"Control Panel\"\nkey alt+F4\n");
@@ -453,7 +476,7 @@ TEST_F(ControlPanelTest, SetupHoldingTheLockGetsOneBoxAndNothingStarts)
   ASSERT_EQ(lock(9, 1), 1);
   Witness witness;
   plat::Playback play;
-  play.Script("dblclick \"Control Panel\" #101 row 0\n"
+  play.Script("dblclick \"Control Panel\" \"Video Select\"\n"
               "expect messagebox \"You must not try to start this video select utility while SETUP is running.\"\n"
               "key ENTER\n"
               "key alt+F4\n");
@@ -474,7 +497,7 @@ TEST_F(ControlPanelTest, SettingNamingAMissingFileShowsItOverControlPanel)
   ASSERT_NO_FATAL_FAILURE(SetVidselect("C:\\NORVO\\GONE.EXE"));
   Witness witness;
   plat::Playback play;
-  play.Script("dblclick \"Control Panel\" #101 row 0\n"
+  play.Script("dblclick \"Control Panel\" \"Video Select\"\n"
               "expect messagebox \"Cannot execute this program: {C:\\\\NORVO\\\\GONE.EXE}\"\n"
               "key ENTER\n"
               "key alt+F4\n");
@@ -523,20 +546,19 @@ TEST_F(ControlPanelTest, ControlPanelTalksToEachLibraryOfControlIniInTheProtocol
   const auto info = [] {
     const auto panel = plat::screen::FindWindow(kPanelCaption);
     if (!panel) return std::string("(no panel)");
-    const auto text = plat::screen::Control(plat::screen::FindControl(panel->hwnd, "#102"));
-    return text ? text->text : std::string("(no text)");
+    return PanelInfo(*panel);
   };
   play.Script("expect window \"Control Panel\"\n");
   play.Then([&] {
     if (const auto panel = plat::screen::FindWindow(kPanelCaption)) {
-      if (const auto list = plat::screen::Control(plat::screen::FindControl(panel->hwnd, "#101"))) rows = list->rows;
+      rows = ShownApplets(*panel).names;
     }
     firstInfo = info();
     logWhenOpen = recorderLog();
   });
-  play.Script("click \"Control Panel\" #101 row 1\n");
+  play.Script("click \"Control Panel\" \"First Recorder\"\n");
   play.Then([&] { secondInfo = info(); });
-  play.Script("dblclick \"Control Panel\" #101 row 1\n"
+  play.Script("dblclick \"Control Panel\" \"First Recorder\"\n"
               "key alt+F4\n");
   Start(kControlFile);
   RunTasks();

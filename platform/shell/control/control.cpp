@@ -1,16 +1,21 @@
 // CONTROL.EXE: the platform's Control Panel.
 //
 // It loads every library that CONTROL.INI [MMCPL] of the Windows directory names, talks to each through its
-// CPLAPPLET entry (CPL_INIT, CPL_GETCOUNT, then CPL_INQUIRE for each applet) and lists the applets by name in
-// its window "Control Panel", with the icon and information text of the selected one below the list. A double
-// click or Enter on a row sends CPL_DBLCLK; selecting a row sends CPL_SELECT. Closing the window sends CPL_STOP
-// for each applet and CPL_EXIT for each library, then frees the libraries. The keys X, Y, W and H of [MMCPL]
-// place the window; they and NumApps name no library.
+// CPLAPPLET entry (CPL_INIT, CPL_GETCOUNT, then CPL_INQUIRE for each applet) and shows the applets in its
+// window "Control Panel" as Windows 3.1's Control Panel does: a grid of icons, each applet's icon with its
+// name under it, and the information text of the selected applet in the status line at the bottom. A click
+// selects an applet (CPL_SELECT), the arrow keys move the selection through the grid, and a double click or
+// Enter opens it (CPL_DBLCLK). Closing the window sends CPL_STOP for each applet and CPL_EXIT for each
+// library, then frees the libraries. The window is centred on the screen and sized to the grid, unless the
+// keys X, Y, W and H of [MMCPL] place it; they and NumApps name no library.
 //
-// Several copies may run at once and share this module's globals, so each window keeps its own panel, found by
-// its handle.
+// Each applet is a child window of its own (class "CplApplet", id 200 + its place in the grid, its name as
+// text), so a person's clicks and a played-back script find it by its name.
+//
+// Several copies may run at once, each with its own data; the window classes belong to the module and are
+// registered by the first copy, whose window procedures then serve every copy's windows. So each window
+// finds its panel through the window itself, never through this copy's globals.
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,28 +25,36 @@
 namespace {
 
 constexpr char kClassName[] = "ControlPanel";
+constexpr char kAppletClassName[] = "CplApplet";
 constexpr char kCaption[] = "Control Panel";
 constexpr char kSection[] = "MMCPL";
-constexpr int kListId = 101;
 constexpr int kInfoId = 102;
+constexpr int kFirstAppletId = 200;
 
 // More applets than this in one library are taken for a faulty answer to CPL_GETCOUNT.
 constexpr LONG kMaxAppletsPerLibrary = 64;
 
-// Where the window sits unless [MMCPL] X, Y, W and H say otherwise: the lower right of a 640x480 screen.
-constexpr int kLeft = 330;
-constexpr int kTop = 250;
-constexpr int kWidth = 300;
-constexpr int kHeight = 210;
 // Keys of [MMCPL] that hold the window's place and the number of applets, not libraries.
 constexpr const char* kPlacementKeys[] = {"X", "Y", "W", "H", "NumApps"};
+
+// The grid: each applet's cell holds its icon, centred, and its name under it in at most two lines.
 constexpr int kMargin = 6;
 constexpr int kIconSize = 32;
+constexpr int kCellWidth = 84;
+constexpr int kIconTop = 4;
+constexpr int kNameGap = 3;
+constexpr int kNameLines = 2;
+// A window the panel sizes for itself is this many cells wide (room for its caption and the status line
+// too), and as many rows high as its applets need.
+constexpr int kDefaultColumns = 4;
+
+// The panel's extra window bytes hold the pointer to its panel.
+constexpr int kPanelPointer = 0;
 
 struct AppletLibrary {
   HINSTANCE instance = nullptr;
   APPLET_PROC entry = nullptr;
-  std::vector<LONG> data;   // each applet's lData, by applet number; listed or not, each one is stopped
+  std::vector<LONG> data;   // each applet's lData, by applet number; shown or not, each one is stopped
 };
 
 struct Applet {
@@ -51,29 +64,37 @@ struct Applet {
   std::string name;
   std::string info;
   HICON icon = nullptr;
+  HWND window = nullptr;      // its cell in the grid
 };
 
 class ControlPanel {
 public:
-  explicit ControlPanel(HWND window) : m_window(window) {}
+  ControlPanel(HWND window, HINSTANCE instance) : m_window(window), m_instance(instance) {}
   ControlPanel(const ControlPanel&) = delete;
   ControlPanel& operator=(const ControlPanel&) = delete;
 
-  // Loads the libraries of CONTROL.INI and fills the list.
+  // Loads the libraries of CONTROL.INI and makes a cell for each applet.
   void Load();
-  void Select(int row);
-  void Open(int row);
+  void Select(int index);
+  void Open(int index);
+  // Moves the selection by whole cells through the grid, as the arrow keys do.
+  void Move(int columns, int rows);
   // CPL_STOP for each applet and CPL_EXIT for each library, then the libraries are freed. Runs once.
   void Close();
   void Layout();
   void Paint(HDC dc) const;
+  void PaintApplet(HWND cell, HDC dc) const;
+  // The client size that shows every cell in a grid kDefaultColumns wide.
+  SIZE GridSize() const;
 
-  HWND list() const { return m_list; }
-  void setControls(HWND list, HWND info)
+  int selected() const { return m_selected; }
+  int count() const { return static_cast<int>(m_applets.size()); }
+  int IndexOf(HWND cell) const
   {
-    m_list = list;
-    m_info = info;
+    const auto found = std::ranges::find(m_applets, cell, &Applet::window);
+    return found != m_applets.end() ? static_cast<int>(found - m_applets.begin()) : -1;
   }
+  void setInfo(HWND info) { m_info = info; }
 
 private:
   void LoadLibraryOf(const std::string& file);
@@ -82,28 +103,21 @@ private:
     return library.entry(m_window, message, value1, value2);
   }
   static std::string LoadText(HINSTANCE library, int16_t id);
-  RECT IconRect() const;
+  int Columns() const;
+  int CellHeight() const { return kIconTop + kIconSize + kNameGap + kNameLines * m_lineHeight + 4; }
+  int StatusHeight() const { return m_lineHeight + 6; }
 
   HWND m_window = nullptr;
-  HWND m_list = nullptr;
+  HINSTANCE m_instance = nullptr;
   HWND m_info = nullptr;
   std::vector<AppletLibrary> m_libraries;
-  std::vector<Applet> m_applets;   // in the order of the list's rows
+  std::vector<Applet> m_applets;   // in the order of the grid
   int m_selected = -1;
+  int m_lineHeight = 16;
   bool m_closed = false;
 };
 
-std::map<HWND, std::unique_ptr<ControlPanel>>& Panels()
-{
-  static std::map<HWND, std::unique_ptr<ControlPanel>> panels;
-  return panels;
-}
-
-ControlPanel* PanelOf(HWND window)
-{
-  const auto found = Panels().find(window);
-  return found != Panels().end() ? found->second.get() : nullptr;
-}
+ControlPanel* PanelOf(HWND window) { return reinterpret_cast<ControlPanel*>(GetWindowLongPtr(window, kPanelPointer)); }
 
 std::string ControlIni()
 {
@@ -116,6 +130,11 @@ std::string ControlIni()
 
 void ControlPanel::Load()
 {
+  if (const HDC dc = GetDC(m_window)) {
+    TEXTMETRIC metrics{};
+    if (GetTextMetrics(dc, &metrics)) m_lineHeight = std::max<int>(metrics.tmHeight, 8);
+    ReleaseDC(m_window, dc);
+  }
   const std::string ini = ControlIni();
   // The key names of the section, each ended by a NUL, the list by a second one.
   std::vector<char> keys(4096);
@@ -129,13 +148,15 @@ void ControlPanel::Load()
     GetPrivateProfileString(kSection, key.c_str(), "", file, sizeof file, ini.c_str());
     if (file[0] != '\0') LoadLibraryOf(file);
   }
-  for (const Applet& applet : m_applets) {
-    SendMessage(m_list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(applet.name.c_str()));
+  constexpr DWORD kAppletStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+  for (std::size_t index = 0; index < m_applets.size(); ++index) {
+    Applet& applet = m_applets[index];
+    const auto id = static_cast<uintptr_t>(kFirstAppletId + static_cast<int>(index));
+    applet.window = CreateWindow(kAppletClassName, applet.name.c_str(), kAppletStyle, 0, 0, 0, 0, m_window,
+                                 reinterpret_cast<HMENU>(id), m_instance, nullptr);
   }
-  if (!m_applets.empty()) {
-    SendMessage(m_list, LB_SETCURSEL, 0, 0);
-    Select(0);
-  }
+  Layout();
+  if (!m_applets.empty()) Select(0);
 }
 
 void ControlPanel::LoadLibraryOf(const std::string& file)
@@ -166,7 +187,10 @@ void ControlPanel::LoadLibraryOf(const std::string& file)
     // An applet without a name cannot be shown; it still gets CPL_STOP when the panel closes.
     if (name.empty()) continue;
     HICON icon = info.idIcon != 0 ? LoadIcon(instance, MAKEINTRESOURCE(static_cast<WORD>(info.idIcon))) : nullptr;
-    m_applets.push_back(Applet{index, number, info.lData, std::move(name), LoadText(instance, info.idInfo), icon});
+    // An applet without an icon of its own shows the standard application icon.
+    if (!icon) icon = LoadIcon(nullptr, IDI_APPLICATION);
+    m_applets.push_back(
+        Applet{index, number, info.lData, std::move(name), LoadText(instance, info.idInfo), icon, nullptr});
   }
   m_libraries.push_back(std::move(library));
 }
@@ -179,22 +203,35 @@ std::string ControlPanel::LoadText(HINSTANCE library, int16_t id)
   return std::string(text, static_cast<std::size_t>(std::max(length, 0)));
 }
 
-void ControlPanel::Select(int row)
+// Selecting tells the applet (CPL_SELECT) and shows its information text; the selected cell has the focus.
+void ControlPanel::Select(int index)
 {
-  if (row < 0 || static_cast<std::size_t>(row) >= m_applets.size()) return;
-  m_selected = row;
-  const Applet& applet = m_applets[static_cast<std::size_t>(row)];
-  SetWindowText(m_info, applet.info.c_str());
-  Call(m_libraries[applet.library], CPL_SELECT, applet.number, applet.data);
-  const RECT icon = IconRect();
-  InvalidateRect(m_window, &icon, TRUE);
+  if (index < 0 || static_cast<std::size_t>(index) >= m_applets.size()) return;
+  const Applet& applet = m_applets[static_cast<std::size_t>(index)];
+  if (index != m_selected) {
+    const int previous = m_selected;
+    m_selected = index;
+    SetWindowText(m_info, applet.info.c_str());
+    Call(m_libraries[applet.library], CPL_SELECT, applet.number, applet.data);
+    if (previous >= 0) InvalidateRect(m_applets[static_cast<std::size_t>(previous)].window, nullptr, TRUE);
+    InvalidateRect(applet.window, nullptr, TRUE);
+  }
+  if (GetFocus() != applet.window && IsWindowVisible(m_window)) SetFocus(applet.window);
 }
 
-void ControlPanel::Open(int row)
+void ControlPanel::Open(int index)
 {
-  if (row < 0 || static_cast<std::size_t>(row) >= m_applets.size()) return;
-  const Applet& applet = m_applets[static_cast<std::size_t>(row)];
+  if (index < 0 || static_cast<std::size_t>(index) >= m_applets.size()) return;
+  const Applet& applet = m_applets[static_cast<std::size_t>(index)];
   Call(m_libraries[applet.library], CPL_DBLCLK, applet.number, applet.data);
+}
+
+void ControlPanel::Move(int columns, int rows)
+{
+  if (m_applets.empty()) return;
+  const int target = std::max(m_selected, 0) + columns + rows * Columns();
+  // Left and right stop at the first and last cell; up and down stop where the column has no cell.
+  if (target >= 0 && target < count()) Select(target);
 }
 
 void ControlPanel::Close()
@@ -209,36 +246,125 @@ void ControlPanel::Close()
   }
   for (const AppletLibrary& library : m_libraries) FreeLibrary(library.instance);
   m_libraries.clear();
-  m_applets.clear();
+  for (Applet& applet : m_applets) applet.icon = nullptr;
   m_selected = -1;
 }
 
-RECT ControlPanel::IconRect() const
+int ControlPanel::Columns() const
 {
   RECT client{};
   GetClientRect(m_window, &client);
-  const auto top = static_cast<int16_t>(client.bottom - kMargin - kIconSize);
-  return RECT{kMargin, top, kMargin + kIconSize, static_cast<int16_t>(top + kIconSize)};
+  return std::max((client.right - 2 * kMargin) / kCellWidth, 1);
 }
 
-// The list fills the window above a strip that holds the selected applet's icon and information text.
+SIZE ControlPanel::GridSize() const
+{
+  const int count = std::max(static_cast<int>(m_applets.size()), 1);
+  const int rows = (count + kDefaultColumns - 1) / kDefaultColumns;
+  return SIZE{static_cast<int16_t>(2 * kMargin + kDefaultColumns * kCellWidth),
+              static_cast<int16_t>(2 * kMargin + rows * CellHeight() + StatusHeight())};
+}
+
+// The cells fill the window row by row, as many to a row as its width holds; the status line with the
+// selected applet's information text runs along the bottom.
 void ControlPanel::Layout()
 {
   RECT client{};
   GetClientRect(m_window, &client);
-  const int strip = kIconSize + 2 * kMargin;
-  const int width = client.right - 2 * kMargin;
-  MoveWindow(m_list, kMargin, kMargin, width, std::max(client.bottom - strip - kMargin, 0), TRUE);
-  MoveWindow(m_info, 2 * kMargin + kIconSize, client.bottom - kMargin - kIconSize,
-             std::max(width - kIconSize - kMargin, 0), kIconSize, TRUE);
+  const int columns = Columns();
+  for (std::size_t index = 0; index < m_applets.size(); ++index) {
+    const int column = static_cast<int>(index) % columns;
+    const int row = static_cast<int>(index) / columns;
+    MoveWindow(m_applets[index].window, kMargin + column * kCellWidth, kMargin + row * CellHeight(), kCellWidth,
+               CellHeight(), TRUE);
+  }
+  MoveWindow(m_info, kMargin, client.bottom - StatusHeight() + 3, std::max(client.right - 2 * kMargin, 0),
+             m_lineHeight, TRUE);
 }
 
+// The line that parts the grid from the status line.
 void ControlPanel::Paint(HDC dc) const
 {
-  if (m_selected < 0) return;
-  const HICON icon = m_applets[static_cast<std::size_t>(m_selected)].icon;
-  const RECT at = IconRect();
-  if (icon) DrawIcon(dc, at.left, at.top, icon);
+  RECT client{};
+  GetClientRect(m_window, &client);
+  const int y = client.bottom - StatusHeight();
+  const HBRUSH shadow = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
+  const RECT line{0, static_cast<int16_t>(y), client.right, static_cast<int16_t>(y + 1)};
+  FillRect(dc, &line, shadow);
+  DeleteObject(shadow);
+}
+
+// One cell: the icon centred at the top, the name centred under it; the selected applet's name on the
+// highlight colour, with the focus frame around it while the cell has the focus.
+void ControlPanel::PaintApplet(HWND cell, HDC dc) const
+{
+  const int index = IndexOf(cell);
+  if (index < 0) return;
+  const Applet& applet = m_applets[static_cast<std::size_t>(index)];
+  RECT rect{};
+  GetClientRect(cell, &rect);
+  if (applet.icon) DrawIcon(dc, (rect.right - kIconSize) / 2, kIconTop, applet.icon);
+
+  // The name's own size, at most the cell's width less a little and two lines.
+  RECT name{0, 0, static_cast<int16_t>(rect.right - 4), 0};
+  DrawText(dc, applet.name.c_str(), -1, &name, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+  const int width = std::min<int>(name.right - name.left, rect.right - 4);
+  const int height = std::min<int>(name.bottom - name.top, kNameLines * m_lineHeight);
+  const int left = (rect.right - width) / 2;
+  const int top = kIconTop + kIconSize + kNameGap;
+  RECT text{static_cast<int16_t>(left - 1), static_cast<int16_t>(top), static_cast<int16_t>(left + width + 1),
+            static_cast<int16_t>(top + height)};
+  const bool selected = index == m_selected;
+  const HBRUSH back = CreateSolidBrush(GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  FillRect(dc, &text, back);
+  DeleteObject(back);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  RECT inside{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + width),
+              static_cast<int16_t>(top + height)};
+  DrawText(dc, applet.name.c_str(), -1, &inside, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+  if (selected && GetFocus() == cell) DrawFocusRect(dc, &text);
+}
+
+LRESULT CALLBACK AppletProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  ControlPanel* panel = PanelOf(GetParent(hwnd));
+  if (!panel) return DefWindowProc(hwnd, message, wParam, lParam);
+  switch (message) {
+  case WM_LBUTTONDOWN:
+    panel->Select(panel->IndexOf(hwnd));
+    SetFocus(hwnd);
+    return 0;
+  case WM_LBUTTONDBLCLK:
+    panel->Open(panel->IndexOf(hwnd));
+    return 0;
+  case WM_KEYDOWN:
+    switch (wParam) {
+    case VK_LEFT: panel->Move(-1, 0); return 0;
+    case VK_RIGHT: panel->Move(1, 0); return 0;
+    case VK_UP: panel->Move(0, -1); return 0;
+    case VK_DOWN: panel->Move(0, 1); return 0;
+    case VK_HOME: panel->Select(0); return 0;
+    case VK_END: panel->Select(panel->count() - 1); return 0;
+    case VK_RETURN: panel->Open(panel->selected()); return 0;
+    default: break;
+    }
+    break;
+  case WM_SETFOCUS:
+  case WM_KILLFOCUS:
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+  case WM_PAINT: {
+    PAINTSTRUCT paint{};
+    const HDC dc = BeginPaint(hwnd, &paint);
+    panel->PaintApplet(hwnd, dc);
+    EndPaint(hwnd, &paint);
+    return 0;
+  }
+  default:
+    break;
+  }
+  return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
 LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -250,14 +376,7 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     panel->Layout();
     return 0;
   case WM_SETFOCUS:
-    SetFocus(panel->list());
-    return 0;
-  case WM_COMMAND:
-    if (wParam == kListId) {
-      const int row = static_cast<int>(SendMessage(panel->list(), LB_GETCURSEL, 0, 0));
-      if (HIWORD(lParam) == LBN_SELCHANGE) panel->Select(row);
-      if (HIWORD(lParam) == LBN_DBLCLK) panel->Open(row);
-    }
+    panel->Select(panel->selected());
     return 0;
   case WM_PAINT: {
     PAINTSTRUCT paint{};
@@ -276,16 +395,24 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   }
 }
 
-bool RegisterPanelClass(HINSTANCE instance)
+bool RegisterClasses(HINSTANCE instance)
 {
-  WNDCLASS wc{};
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = PanelProc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1));
-  wc.lpszClassName = kClassName;
-  return RegisterClass(&wc) != 0;
+  WNDCLASS panel{};
+  panel.style = CS_HREDRAW | CS_VREDRAW;
+  panel.lpfnWndProc = PanelProc;
+  panel.cbWndExtra = sizeof(LONG);
+  panel.hInstance = instance;
+  panel.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  panel.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1));
+  panel.lpszClassName = kClassName;
+  WNDCLASS applet{};
+  applet.style = CS_DBLCLKS;
+  applet.lpfnWndProc = AppletProc;
+  applet.hInstance = instance;
+  applet.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  applet.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1));
+  applet.lpszClassName = kAppletClassName;
+  return RegisterClass(&panel) != 0 && RegisterClass(&applet) != 0;
 }
 
 }  // namespace
@@ -293,43 +420,57 @@ bool RegisterPanelClass(HINSTANCE instance)
 // WinMain (CONTROL.EXE)
 extern "C" __attribute__((visibility("default"))) int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int show)
 {
-  // The class belongs to the module: a second copy finds it registered by the first.
-  if (!previous && !RegisterPanelClass(instance)) return 1;
-  const std::string ini = ControlIni();
-  const auto place = [&](const char* key, int fallback) {
-    return static_cast<int>(static_cast<int16_t>(GetPrivateProfileInt(kSection, key, fallback, ini.c_str())));
-  };
-  const HWND window = CreateWindow(kClassName, kCaption, WS_OVERLAPPEDWINDOW, place("X", kLeft), place("Y", kTop),
-                                   place("W", kWidth), place("H", kHeight), nullptr, nullptr, instance, nullptr);
+  // The classes belong to the module: a second copy finds them registered by the first.
+  if (!previous && !RegisterClasses(instance)) return 1;
+  const HWND window = CreateWindow(kClassName, kCaption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
   if (!window) return 1;
-  auto& panel = Panels()[window];
-  panel = std::make_unique<ControlPanel>(window);
-  // The panel goes with WinMain, also when the task is ended from outside and WinMain is unwound.
+  auto panel = std::make_unique<ControlPanel>(window, instance);
+  SetWindowLongPtr(window, kPanelPointer, reinterpret_cast<LPARAM>(panel.get()));
+  // The panel goes with WinMain, also when the task is ended from outside and WinMain is unwound; its window
+  // forgets it first.
   struct Forget {
     HWND window;
-    ~Forget() { Panels().erase(window); }
+    ~Forget()
+    {
+      if (IsWindow(window)) SetWindowLongPtr(window, kPanelPointer, 0);
+    }
   } forget{window};
-  constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY;
-  const HWND list = CreateWindow("LISTBOX", "", kListStyle, 0, 0, 0, 0, window,
-                                 reinterpret_cast<HMENU>(static_cast<uintptr_t>(kListId)), instance, nullptr);
-  const HWND info = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, window,
-                                 reinterpret_cast<HMENU>(static_cast<uintptr_t>(kInfoId)), instance, nullptr);
-  panel->setControls(list, info);
-  panel->Layout();
+  const HWND info = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 0, 0, 0,
+                                 window, reinterpret_cast<HMENU>(static_cast<uintptr_t>(kInfoId)), instance, nullptr);
+  panel->setInfo(info);
   // The applets are loaded before the window shows: showing it deactivates another task's window, which lets
   // that task run, and whoever looks at the panel then finds it complete.
   panel->Load();
+
+  // Centred on the screen and just large enough for the grid, unless CONTROL.INI places it.
+  const std::string ini = ControlIni();
+  const auto place = [&](const char* key) {
+    return static_cast<int>(static_cast<int16_t>(GetPrivateProfileInt(kSection, key, -32768, ini.c_str())));
+  };
+  RECT outer{};
+  RECT client{};
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  const SIZE grid = panel->GridSize();
+  const int frameWidth = (outer.right - outer.left) - client.right;
+  const int frameHeight = (outer.bottom - outer.top) - client.bottom;
+  const int givenWidth = place("W");
+  const int givenHeight = place("H");
+  const int width = givenWidth > 0 ? givenWidth : grid.cx + frameWidth;
+  const int height = givenHeight > 0 ? givenHeight : grid.cy + frameHeight;
+  const int givenX = place("X");
+  const int givenY = place("Y");
+  const int x = givenX != -32768 ? givenX : (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  const int y = givenY != -32768 ? givenY : (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  MoveWindow(window, x, y, width, height, FALSE);
+
   ShowWindow(window, show);
   UpdateWindow(window);
-  SetFocus(list);
+  panel->Select(panel->selected());
 
   MSG msg{};
   while (GetMessage(&msg, nullptr, 0, 0)) {
-    // Enter on the list opens the selected applet, as a double click does.
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && msg.hwnd == list) {
-      panel->Open(static_cast<int>(SendMessage(list, LB_GETCURSEL, 0, 0)));
-      continue;
-    }
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }
