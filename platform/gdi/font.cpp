@@ -1,4 +1,5 @@
-// Fonts from FreeType, faces found through fontconfig, and the face substitution table.
+// Fonts from FreeType: the raster faces of Windows 3.1 from bitmap strikes (the 75 and 100 dpi PCF fonts),
+// every other face and size from outlines found through fontconfig with the face substitution table.
 #include "font.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <span>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -17,6 +19,22 @@
 #include "plat/gdi.h"
 
 namespace plat::gdi {
+
+// A raster face of Windows 3.1 and the bitmap family that stands in for it.
+struct RasterFace {
+  std::string_view name;
+  std::string_view stem;     // file names: STEM, style, size, ".pcf.gz"
+  std::span<const int> ems96;    // the character heights in pixels of its 96 dpi font file
+  std::span<const int> ems120;   // and of its 120 dpi (large fonts) file
+  BYTE family;
+};
+
+// One bitmap strike: its file, its pixel size (the em) and its cell height (ascent plus descent).
+struct Strike {
+  std::string file;
+  int em = 0;
+  int cell = 0;
+};
 
 namespace {
 
@@ -88,6 +106,119 @@ std::string FindFile(std::string_view family, bool bold, bool italic)
 
 int Round(double v) { return static_cast<int>(std::lround(v)); }
 
+// ---- Raster faces -----------------------------------------------------------------------------------------
+
+// The screen faces Windows 3.1 draws from bitmaps and the character heights its font files for 96 and
+// for 120 dpi screens have them in (MS Sans Serif and Tms Rmn 8, 10, 12, 14, 18 and 24 points, Courier 10,
+// 12 and 15), and the bitmap family that stands in for them. The 6-point size that the small dialog fonts
+// of the system's templates ask for has a strike of its own. The system font has one size per resolution,
+// with the average width of Windows' own: 8 pixels at 96 dpi, 10 at 120.
+constexpr int kSans96[] = {8, 11, 13, 16, 19, 24, 32};
+constexpr int kSans120[] = {10, 13, 17, 20, 23, 30, 40};
+constexpr int kSystem96[] = {12};
+constexpr int kSystem120[] = {17};
+constexpr int kCourier96[] = {13, 16, 20};
+constexpr int kCourier120[] = {17, 20, 25};
+
+constexpr RasterFace kRasterFaces[] = {
+  {"MS Sans Serif", "helv", kSans96, kSans120, FF_SWISS},
+  {"Helv", "helv", kSans96, kSans120, FF_SWISS},
+  {"System", "helv", kSystem96, kSystem120, FF_SWISS},
+  {"Courier", "cour", kCourier96, kCourier120, FF_MODERN},
+  {"Tms Rmn", "tim", kSans96, kSans120, FF_ROMAN},
+  {"MS Serif", "tim", kSans96, kSans120, FF_ROMAN},
+};
+
+constexpr std::string_view kStrikeDirs[] = {"/usr/share/fonts/X11/75dpi/", "/usr/share/fonts/X11/100dpi/"};
+constexpr std::string_view kStrikeSizes[] = {"08", "10", "12", "14", "18", "24"};
+
+const RasterFace* FindRasterFace(std::string_view name)
+{
+  for (const RasterFace& f : kRasterFaces)
+    if (SameName(name, f.name))
+      return &f;
+  return nullptr;
+}
+
+
+// The strikes of one family and style, from both resolutions, smallest first; read once.
+const std::vector<Strike>& StrikesOf(std::string_view stem, std::string_view style)
+{
+  static std::map<std::string, std::vector<Strike>> cache;
+  const std::string key = std::string(stem) + std::string(style);
+  if (auto it = cache.find(key); it != cache.end())
+    return it->second;
+  std::vector<Strike> strikes;
+  for (std::string_view dir : kStrikeDirs) {
+    for (std::string_view size : kStrikeSizes) {
+      Strike strike;
+      strike.file = std::string(dir) + key + std::string(size) + ".pcf.gz";
+      FT_Face face = nullptr;
+      if (!Library() || FT_New_Face(Library(), strike.file.c_str(), 0, &face) != 0)
+        continue;
+      if (face->num_fixed_sizes > 0 && FT_Select_Size(face, 0) == 0) {
+        strike.em = static_cast<int>((face->available_sizes[0].y_ppem + 32) >> 6);
+        strike.cell = static_cast<int>((face->size->metrics.ascender - face->size->metrics.descender) >> 6);
+        if (strike.em > 0 && strike.cell > 0)
+          strikes.push_back(std::move(strike));
+      }
+      FT_Done_Face(face);
+    }
+  }
+  std::sort(strikes.begin(), strikes.end(), [](const Strike& a, const Strike& b) { return a.em < b.em; });
+  return cache.emplace(key, std::move(strikes)).first->second;
+}
+
+// The strike a raster face uses for `height` (negative: the em; positive: the cell height) on a screen of
+// `logPixels`: each size of the face's font file maps to the strike nearest its pixel size, and the request takes
+// the largest of those not above it, or the smallest when all are above it, as a raster font is chosen.
+// None when the request is well above the largest size: that size is drawn from outlines.
+const Strike* ChooseStrike(const RasterFace& raster, std::string_view style, int height, int logPixels)
+{
+  const std::vector<Strike>& strikes = StrikesOf(raster.stem, style);
+  if (strikes.empty())
+    return nullptr;
+  // Each size of the font files of the nearer resolution, scaled to the screen's, and its strike.
+  struct Size {
+    int em;
+    const Strike* strike;
+  };
+  std::vector<Size> sizes;
+  const bool large = logPixels >= 108;
+  const std::span<const int> ems = large ? raster.ems120 : raster.ems96;
+  const double scale = logPixels / (large ? 120.0 : 96.0);
+  for (int fileEm : ems) {
+    const double em = fileEm * scale;
+    const Strike* nearest = &strikes.front();
+    for (const Strike& s : strikes)
+      if (std::abs(s.em - em) <= std::abs(nearest->em - em))
+        nearest = &s;
+    sizes.push_back({static_cast<int>(std::lround(em)), nearest});
+  }
+  if (sizes.empty())
+    return nullptr;
+  // A character height is compared with the file's sizes, a cell height with the strikes' cells.
+  const auto value = [height](const Size& s) { return height < 0 ? s.em : s.strike->cell; };
+  const int wanted = std::abs(height);
+  const Size* chosen = &sizes.front();
+  for (const Size& s : sizes)
+    if (value(s) <= wanted && value(s) >= value(*chosen))
+      chosen = &s;
+  const int largest = value(sizes.back());
+  if (sizes.size() > 1 && wanted > largest + largest / 4)
+    return nullptr;
+  return chosen->strike;
+}
+
+// The file name style of a strike: R regular, B bold, O or I slanted (I for the serif family), BO or BI.
+std::string StrikeStyle(std::string_view stem, bool bold, bool italic)
+{
+  std::string style = bold ? "B" : "";
+  if (italic)
+    style += stem == "tim" ? "I" : "O";
+  return style.empty() ? "R" : style;
+}
+
 }  // namespace
 
 struct FontInstance::Face {
@@ -113,7 +244,7 @@ std::string_view SubstituteFamily(std::string_view faceName, BYTE pitchAndFamily
 
 std::string_view SubstituteFace(std::string_view faceName) { return SubstituteFamily(faceName, 0); }
 
-std::shared_ptr<FontInstance> FontInstance::Realise(const LOGFONT& log)
+std::shared_ptr<FontInstance> FontInstance::Realise(const LOGFONT& log, int logPixels)
 {
   const std::string_view requested(log.lfFaceName, strnlen(log.lfFaceName, LF_FACESIZE));
   const std::string_view family = SubstituteFamily(requested, log.lfPitchAndFamily);
@@ -121,14 +252,28 @@ std::shared_ptr<FontInstance> FontInstance::Realise(const LOGFONT& log)
   const bool italic = log.lfItalic != 0;
   // Height 0 asks for the default size: a 12-pixel character height.
   const int height = log.lfHeight == 0 ? -12 : log.lfHeight;
+  if (logPixels <= 0)
+    logPixels = 96;
+
+  const RasterFace* raster = FindRasterFace(requested);
+  const std::string style = raster ? StrikeStyle(raster->stem, bold, italic) : std::string();
+  const Strike* strike = raster ? ChooseStrike(*raster, style, height, logPixels) : nullptr;
 
   static std::map<std::string, std::weak_ptr<FontInstance>> cache;
-  const std::string key = std::string(family) + '/' + std::to_string(height) + '/' + std::to_string(log.lfWidth) +
-                          '/' + (bold ? "b" : "r") + (italic ? "i" : "") + (log.lfUnderline ? "u" : "") +
-                          (log.lfStrikeOut ? "s" : "");
+  const std::string key = (strike ? strike->file : std::string(family) + '/' + std::to_string(height) + '/' +
+                                                       std::to_string(log.lfWidth) + '/' + (bold ? "b" : "r") +
+                                                       (italic ? "i" : "")) +
+                          '/' + std::to_string(logPixels) + (log.lfUnderline ? "u" : "") + (log.lfStrikeOut ? "s" : "");
   if (auto it = cache.find(key); it != cache.end())
     if (auto existing = it->second.lock())
       return existing;
+  if (strike) {
+    auto font = RealiseStrike(*strike, *raster, bold, italic, log, logPixels);
+    if (font) {
+      cache[key] = font;
+      return font;
+    }
+  }
 
   const std::string file = FindFile(family, bold, italic);
   if (file.empty() || !Library())
@@ -189,8 +334,9 @@ std::shared_ptr<FontInstance> FontInstance::Realise(const LOGFONT& log)
   tm.tmPitchAndFamily = static_cast<BYTE>((mono ? 0 : TMPF_FIXED_PITCH) | TMPF_TRUETYPE | TMPF_VECTOR |
                                           (mono ? FF_MODERN : FF_SWISS));
   tm.tmCharSet = ANSI_CHARSET;
-  tm.tmDigitizedAspectX = 96;
-  tm.tmDigitizedAspectY = 96;
+  tm.tmDigitizedAspectX = static_cast<int16_t>(logPixels);
+  tm.tmDigitizedAspectY = static_cast<int16_t>(logPixels);
+  font->m_logPixels = logPixels;
 
   font->m_underline = log.lfUnderline != 0;
   font->m_strikeOut = log.lfStrikeOut != 0;
@@ -198,6 +344,55 @@ std::shared_ptr<FontInstance> FontInstance::Realise(const LOGFONT& log)
   font->m_underlinePos = std::clamp(Round(-face->underline_position * em / upem), 1, std::max(1, descent));
   font->m_strikePos = os2 ? std::max(1, Round(os2->yStrikeoutPosition * em / upem)) : std::max(1, ascent / 3);
   cache[key] = font;
+  return font;
+}
+
+// A raster face from its bitmap strike: the metrics are the strike's own, as a raster font's are.
+std::shared_ptr<FontInstance> FontInstance::RealiseStrike(const Strike& strike, const RasterFace& raster, bool bold,
+                                                          bool italic, const LOGFONT& log, int logPixels)
+{
+  std::shared_ptr<FontInstance> font(new FontInstance());
+  font->m_face = std::make_unique<Face>();
+  if (!Library() || FT_New_Face(Library(), strike.file.c_str(), 0, &font->m_face->face) != 0)
+    return nullptr;
+  FT_Face face = font->m_face->face;
+  if (face->num_fixed_sizes <= 0 || FT_Select_Size(face, 0) != 0)
+    return nullptr;
+  const FT_Size_Metrics& size = face->size->metrics;
+  const int ascent = static_cast<int>(size.ascender >> 6);
+  const int descent = static_cast<int>((-size.descender) >> 6);
+
+  TEXTMETRIC& tm = font->m_metrics;
+  tm.tmAscent = static_cast<int16_t>(ascent);
+  tm.tmDescent = static_cast<int16_t>(descent);
+  tm.tmHeight = static_cast<int16_t>(ascent + descent);
+  tm.tmInternalLeading = static_cast<int16_t>(std::max(0, ascent + descent - strike.em));
+  tm.tmExternalLeading = 0;
+  // The strike's average width is the mean advance of its characters.
+  tm.tmAveCharWidth = static_cast<int16_t>(std::max<int>(1, face->available_sizes[0].width));
+  tm.tmMaxCharWidth = static_cast<int16_t>(std::max(1, static_cast<int>(size.max_advance >> 6)));
+  tm.tmWeight = static_cast<int16_t>(bold ? FW_BOLD : FW_NORMAL);
+  tm.tmItalic = italic ? 1 : 0;
+  tm.tmUnderlined = log.lfUnderline ? 1 : 0;
+  tm.tmStruckOut = log.lfStrikeOut ? 1 : 0;
+  tm.tmFirstChar = 0x20;
+  tm.tmLastChar = 0xFF;
+  tm.tmDefaultChar = 0x1F;
+  tm.tmBreakChar = 0x20;
+  const bool mono = raster.family == FF_MODERN;
+  // A raster font: neither TrueType nor vector; the "fixed pitch" bit set for variable pitch, as in Windows.
+  tm.tmPitchAndFamily = static_cast<BYTE>((mono ? 0 : TMPF_FIXED_PITCH) | raster.family);
+  tm.tmCharSet = ANSI_CHARSET;
+  tm.tmDigitizedAspectX = static_cast<int16_t>(logPixels);
+  tm.tmDigitizedAspectY = static_cast<int16_t>(logPixels);
+
+  font->m_logPixels = logPixels;
+  font->m_raster = true;
+  font->m_underline = log.lfUnderline != 0;
+  font->m_strikeOut = log.lfStrikeOut != 0;
+  font->m_thickness = 1;
+  font->m_underlinePos = 1;
+  font->m_strikePos = std::max(1, (ascent - tm.tmInternalLeading) / 3);
   return font;
 }
 
@@ -229,6 +424,15 @@ const Glyph& FontInstance::glyph(unsigned char c)
       const bool ink = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[ux / 8] >> (7 - ux % 8)) & 1) != 0 : row[ux] >= 128;
       g.bits[static_cast<size_t>(y * g.width + x)] = ink ? 1 : 0;
     }
+  }
+  // A raster character of a variable-pitch face owns its cell: its ink starts inside the cell and leaves the
+  // cell's last column blank, so two characters never touch. A fixed-pitch face keeps its one advance.
+  if (m_raster && g.width > 0 && (m_metrics.tmPitchAndFamily & TMPF_FIXED_PITCH)) {
+    if (g.left < 0) {
+      g.advance -= g.left;
+      g.left = 0;
+    }
+    g.advance = std::max(g.advance, g.left + g.width + 1);
   }
   return g;
 }

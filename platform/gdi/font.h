@@ -1,5 +1,6 @@
-// Realised fonts: a scalable face at one pixel size, with its text metrics and its glyphs rendered
-// monochrome (no anti-aliasing, like the raster fonts of Windows 3.1, and the same pixels on every run).
+// Realised fonts: a bitmap strike for the raster faces of Windows 3.1 (System, MS Sans Serif and Helv,
+// Courier, Tms Rmn) at the sizes that have one, otherwise a scalable face at one pixel size; with its text
+// metrics and its glyphs monochrome (no anti-aliasing, the same pixels on every run).
 #pragma once
 
 #include <array>
@@ -13,6 +14,9 @@
 
 namespace plat::gdi {
 
+struct RasterFace;
+struct Strike;
+
 struct Glyph {
   int advance = 0;
   int left = 0;     // from the pen position to the first column of the bitmap
@@ -24,13 +28,16 @@ struct Glyph {
 
 class FontInstance {
 public:
-  // The font a LOGFONT asks for; null only when no face file can be found at all.
-  static std::shared_ptr<FontInstance> Realise(const LOGFONT& log);
+  // The font a LOGFONT asks for on a screen of `logPixels` pixels per inch; null only when no face file
+  // can be found at all.
+  static std::shared_ptr<FontInstance> Realise(const LOGFONT& log, int logPixels = 96);
   ~FontInstance();
   FontInstance(const FontInstance&) = delete;
   FontInstance& operator=(const FontInstance&) = delete;
 
   const TEXTMETRIC& metrics() const { return m_metrics; }
+  int logPixels() const { return m_logPixels; }
+  bool raster() const { return m_raster; }
   const Glyph& glyph(unsigned char c);
   int advance(unsigned char c) { return glyph(c).advance; }
   int width(std::string_view text);
@@ -42,10 +49,14 @@ public:
 
 private:
   FontInstance() = default;
+  static std::shared_ptr<FontInstance> RealiseStrike(const Strike& strike, const RasterFace& raster,
+                                                     bool bold, bool italic, const LOGFONT& log, int logPixels);
 
   struct Face;
   std::unique_ptr<Face> m_face;
   TEXTMETRIC m_metrics{};
+  int m_logPixels = 96;
+  bool m_raster = false;
   std::array<std::optional<Glyph>, 256> m_glyphs;
   bool m_underline = false;
   bool m_strikeOut = false;

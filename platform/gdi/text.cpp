@@ -30,8 +30,9 @@ FontInstance* CurrentFont(State& s, Dc& dc)
     auto* font = s.Get<Font>(h, Kind::Font);
     if (!font)
       continue;
-    if (!font->instance)
-      font->instance = FontInstance::Realise(font->log);
+    // A font realised for another screen resolution is realised again: the raster sizes differ.
+    if (!font->instance || font->instance->logPixels() != s.logPixels())
+      font->instance = FontInstance::Realise(font->log, s.logPixels());
     if (font->instance)
       return font->instance.get();
   }

@@ -2,6 +2,7 @@
 #include "file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -25,6 +27,9 @@
 namespace fs = std::filesystem;
 
 namespace plat {
+
+// SetDosAttributes on a file already looked at, without counting a file change of its own.
+uint16_t StoreDosAttributes(const fs::path& host, uint8_t attributes, const struct stat& st);
 
 namespace {
 
@@ -150,7 +155,77 @@ bool HasOtherNames(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_
 fs::path TemporaryName(const fs::path& dir)
 {
   static std::atomic<unsigned> serial = 0;
-  return dir / (".nvxtmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+  return dir / (kTemporaryPrefix + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+}
+
+std::atomic<uint64_t> g_fileChangeCalls = 0;
+std::atomic<uint64_t> g_killAt = 0;   // the count of the change that ends the process; 0: none
+
+// Counts a file change that is about to be made, and ends the process before it when it is the kill point.
+void BeforeFileChange()
+{
+  const uint64_t call = ++g_fileChangeCalls;
+  const uint64_t killAt = g_killAt.load();
+  if (killAt != 0 && call == killAt)
+    ::_exit(kKilledAtFileChangeStatus);
+}
+
+// The process that made a temporary file, read from its name; nothing for a name of another form.
+std::optional<pid_t> TemporaryOwner(std::string_view name)
+{
+  const std::string_view prefix = kTemporaryPrefix;
+  if (name.substr(0, prefix.size()) != prefix)
+    return std::nullopt;
+  name.remove_prefix(prefix.size());
+  const size_t dash = name.find('-');
+  auto number = [](std::string_view digits) -> std::optional<uint64_t> {
+    if (digits.empty() || digits.size() > 18)
+      return std::nullopt;
+    uint64_t value = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9')
+        return std::nullopt;
+      value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return value;
+  };
+  if (dash == std::string_view::npos || !number(name.substr(dash + 1)))
+    return std::nullopt;
+  const std::optional<uint64_t> pid = number(name.substr(0, dash));
+  if (!pid || *pid == 0 || *pid > 0x7FFFFFFF)
+    return std::nullopt;
+  return static_cast<pid_t>(*pid);
+}
+
+// Deeper than any directory DOS can name on a drive (a path has at most 64 characters).
+constexpr int kLeftoverSearchDepth = 32;
+
+unsigned RemoveLeftoversUnder(const fs::path& dir, int depth)
+{
+  if (depth > kLeftoverSearchDepth)
+    return 0;
+  unsigned removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    struct stat st {};
+    if (name.empty() || ::lstat(it->path().c_str(), &st) != 0)
+      continue;
+    if (name.front() != '.') {
+      if (S_ISDIR(st.st_mode))   // a link to a directory is not followed
+        removed += RemoveLeftoversUnder(it->path(), depth + 1);
+      continue;
+    }
+    // Only a regular file of the platform's own form, made by a process that no longer exists (a process of
+    // another user still exists: kill gives EPERM). A process started since with the dead one's number
+    // cannot make the same name while the file is there, since temporary files are made exclusively.
+    const std::optional<pid_t> owner = TemporaryOwner(name);
+    if (!owner || !S_ISREG(st.st_mode) || *owner == ::getpid())
+      continue;
+    if (::kill(*owner, 0) == -1 && errno == ESRCH && ::unlink(it->path().c_str()) == 0)
+      ++removed;
+  }
+  return removed;
 }
 
 // Opens a host file without ever waiting: a FIFO swapped in after the caller's checks cannot block the open,
@@ -221,6 +296,7 @@ HFILE CreateNewFile(const ResolvedPath& path, const Drive& drive, const OpenRequ
     return HFILE_ERROR;
   }
   mode_t mode = (request.createAttributes & _A_RDONLY) ? 0444 : 0666;
+  BeforeFileChange();
   int fd = OpenWithoutWaiting(path.host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
   if (fd < 0) {
     // Something took the name since it was looked at (or it is a link leading nowhere): not replaced.
@@ -236,7 +312,7 @@ HFILE CreateNewFile(const ResolvedPath& path, const Drive& drive, const OpenRequ
     return HFILE_ERROR;
   }
   if (request.createAttributes & (_A_HIDDEN | _A_SYSTEM))
-    SetDosAttributes(path.host, static_cast<uint8_t>((request.createAttributes & ~_A_RDONLY) | _A_ARCH));
+    StoreDosAttributes(path.host, static_cast<uint8_t>((request.createAttributes & ~_A_RDONLY) | _A_ARCH), st);
   NoteFileChanged();
   return AddOpenFile(fd, path, share, std::move(*lock), error);
 }
@@ -298,6 +374,7 @@ HFILE ReplaceWithNewFile(const ResolvedPath& path, const Drive& drive, const Ope
     uint8_t stored = attributes & kStoredAttributes;
     ::fsetxattr(fd, kAttributeName, &stored, 1, 0);
   }
+  BeforeFileChange();
   if (::rename(temp.c_str(), target->c_str()) != 0)
     return fail(DosErrorFromErrno(errno, *target));
   NoteFileChanged();
@@ -456,6 +533,12 @@ uint16_t SetDosAttributes(const fs::path& host, uint8_t attributes)
   struct stat st {};
   if (::stat(host.c_str(), &st) != 0)
     return DosErrorFromErrno(errno, host);
+  BeforeFileChange();
+  return StoreDosAttributes(host, attributes, st);
+}
+
+uint16_t StoreDosAttributes(const fs::path& host, uint8_t attributes, const struct stat& st)
+{
   if (S_ISREG(st.st_mode)) {
     mode_t mode = st.st_mode & 07777;
     mode = (attributes & _A_RDONLY) ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
@@ -529,6 +612,7 @@ uint16_t DeleteDosFile(const ResolvedPath& path)
   std::optional<ShareGuard> guard = ShareGuard::Take(*drive, st.st_dev, st.st_ino);
   if (!guard || guard->isOpen())   // a file some handle holds open is not deleted
     return DOSERR_ACCESS_DENIED;
+  BeforeFileChange();
   if (::unlink(path.host.c_str()) != 0)
     return DosErrorFromErrno(errno, path.host);
   NoteFileChanged();
@@ -557,6 +641,7 @@ uint16_t RenameDosFile(const ResolvedPath& from, const ResolvedPath& to)
   std::optional<ShareGuard> guard = ShareGuard::Take(*drive, st.st_dev, st.st_ino);
   if (!guard || guard->isOpen())
     return DOSERR_ACCESS_DENIED;
+  BeforeFileChange();
   if (::renameat2(AT_FDCWD, from.host.c_str(), AT_FDCWD, to.host.c_str(), RENAME_NOREPLACE) != 0) {
     // Only a change of case of the same entry reaches here with an existing target.
     if (errno != EEXIST || ::rename(from.host.c_str(), to.host.c_str()) != 0)
@@ -592,6 +677,7 @@ uint16_t ReplaceDosFile(const ResolvedPath& from, const ResolvedPath& to)
   std::optional<ShareGuard> toGuard = ShareGuard::Take(*drive, target.st_dev, target.st_ino);
   if (!toGuard || toGuard->isOpen())
     return DOSERR_ACCESS_DENIED;
+  BeforeFileChange();
   if (::rename(from.host.c_str(), to.host.c_str()) != 0)
     return DosErrorFromErrno(errno, from.host);
   NoteFileChanged();
@@ -646,6 +732,8 @@ bool ReplaceFileAtomically(const ResolvedPath& path, std::string_view content)
     uint8_t stored = attributes & kStoredAttributes;
     ::setxattr(temp.c_str(), kAttributeName, &stored, 1, 0);
   }
+  if (ok)
+    BeforeFileChange();
   ok = ok && ::rename(temp.c_str(), path.host.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
@@ -659,6 +747,23 @@ bool ReplaceFileAtomically(const ResolvedPath& path, std::string_view content)
   NoteFileChanged();
   return true;
 }
+
+void KillAtFileChange(uint64_t n) { g_killAt = n == 0 ? 0 : g_fileChangeCalls.load() + n; }
+
+uint64_t FileChangeCalls() { return g_fileChangeCalls.load(); }
+
+void KillAtFileChangeFromEnvironment()
+{
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const char* text = std::getenv(kKillAtFileChangeVariable);
+    if (!text || !*text || std::strlen(text) > 18 || std::strspn(text, "0123456789") != std::strlen(text))
+      return;
+    KillAtFileChange(std::strtoull(text, nullptr, 10));
+  });
+}
+
+unsigned RemoveLeftoverTemporaryFiles(const Drive& drive) { return RemoveLeftoversUnder(drive.root, 0); }
 
 void CloseAllFiles()
 {
@@ -794,6 +899,7 @@ UINT _lwrite(HFILE file, const void* buffer, UINT bytes)
   if (bytes == 0) {
     if (room && growth > *room)
       return static_cast<UINT>(HFILE_ERROR);   // the disk is full: the file cannot be extended
+    BeforeFileChange();
     if (::ftruncate(entry->fd, position) != 0)
       return static_cast<UINT>(HFILE_ERROR);
     NoteFileChanged();
@@ -805,6 +911,8 @@ UINT _lwrite(HFILE file, const void* buffer, UINT bytes)
     uint64_t cut = growth - *room;
     allowed = cut >= bytes ? 0 : static_cast<size_t>(bytes - cut);
   }
+  if (allowed > 0)
+    BeforeFileChange();
   size_t done = 0;
   while (done < allowed) {
     ssize_t n = ::write(entry->fd, static_cast<const char*>(buffer) + done, allowed - done);

@@ -57,4 +57,35 @@ uint16_t RenameDosFile(const ResolvedPath& from, const ResolvedPath& to);
 // any handle is refused (5).
 uint16_t ReplaceDosFile(const ResolvedPath& from, const ResolvedPath& to);
 
+// ---- Crash tests: a power cut at a chosen file change ----------------------------------------------------
+
+// Every call of the platform that changes a file of a drive is counted as it is about to take effect: a
+// create (or the replacement of a file by a new empty one), each write or truncation through a handle, a
+// delete, a rename, a replacing rename, an attribute change, and the rename that puts a whole-file
+// replacement (a profile write) in place. With a kill point set, the call that reaches it ends the process
+// at once, just before its change is made: no destructor runs and nothing is flushed, as when the power goes.
+// A kill point comes from the environment (kKillAtFileChangeVariable, a decimal N >= 1, read when the
+// process's first session starts: the Nth change from then on) or from KillAtFileChange.
+inline constexpr char kKillAtFileChangeVariable[] = "NVX_KILL_AT_FILE_CHANGE";
+inline constexpr int kKilledAtFileChangeStatus = 86;   // the exit status of a process ended that way
+
+// Sets the kill point at the `n`th file change from now; 0 removes it.
+void KillAtFileChange(uint64_t n);
+// File changes counted in this process so far.
+uint64_t FileChangeCalls();
+// Reads kKillAtFileChangeVariable, once per process; the session calls it when it starts.
+void KillAtFileChangeFromEnvironment();
+
+// ---- Leftovers of ended processes ----------------------------------------------------------------------
+
+// A file is written under a temporary name before it takes its real name: ".nvxtmp-<pid>-<serial>" in the
+// target's own directory, a name DOS cannot see. A process that ends before the rename (killed, or the
+// power went) leaves it behind.
+inline constexpr char kTemporaryPrefix[] = ".nvxtmp-";
+
+// Removes, in the drive's directories down to a bounded depth, the temporary files of processes that no
+// longer exist. The file of a live process, a name of another form, and anything that is not a regular
+// file stay. Returns the number of files removed. The session calls it for every drive when it starts.
+unsigned RemoveLeftoverTemporaryFiles(const Drive& drive);
+
 }  // namespace plat

@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include "file.h"
+
 #include "plat/gdi.h"
 #include "plat/input.h"
 
@@ -45,6 +47,11 @@ Session::Session(SessionSettings settings) : m_settings(std::move(settings))
   Session* expected = nullptr;
   if (!g_current.compare_exchange_strong(expected, this))
     throw std::logic_error("a session is already running in this process");
+  KillAtFileChangeFromEnvironment();
+  // Files that processes ended part-way through writing left under temporary names go before anything
+  // reads or writes the drive.
+  for (const Drive& d : m_drives)
+    RemoveLeftoverTemporaryFiles(d);
   // The screen and the GDI objects start afresh in the session's own screen mode.
   gdi::ResetForSession();
 }

@@ -210,8 +210,8 @@ BaseUnits UnitsOfFont(HFONT font)
   if (!dc) return u;
   HGDIOBJ old = font ? SelectObject(dc, reinterpret_cast<HGDIOBJ>(font)) : nullptr;
   TEXTMETRIC tm{};
-  if (GetTextMetrics(dc, &tm) && tm.tmAveCharWidth > 0 && tm.tmHeight > 0) {
-    u.x = tm.tmAveCharWidth;
+  if (GetTextMetrics(dc, &tm) && tm.tmHeight > 0) {
+    if (const int cx = DialogCharWidth(dc); cx > 0) u.x = cx;
     u.y = tm.tmHeight;
   }
   if (old) SelectObject(dc, old);
@@ -479,6 +479,18 @@ LRESULT DefaultDialog(Window* w, UINT message, WPARAM wParam, LPARAM lParam)
 
 
 DialogData* Dialog(Window* w) { return w ? dynamic_cast<DialogData*>(w->data.get()) : nullptr; }
+
+// The average character width of the font selected into `dc` as dialog units count it: for a
+// variable-pitch font the mean advance of the 52 letters, rounded; for a fixed-pitch one its average width.
+int DialogCharWidth(HDC dc)
+{
+  TEXTMETRIC tm{};
+  if (!GetTextMetrics(dc, &tm)) return 0;
+  if (!(tm.tmPitchAndFamily & TMPF_FIXED_PITCH)) return tm.tmAveCharWidth;
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  const int width = LOWORD(GetTextExtent(dc, kLetters, 52));
+  return (width / 26 + 1) / 2;
+}
 
 BaseUnits DialogUnits(Window* dialog)
 {

@@ -48,9 +48,15 @@ int ItemHeight(Window* w)
   return d->itemHeight;
 }
 
-int AveCharWidth(Window* w)
+// The width of a horizontal dialog unit's four: the list box font's average width as dialog units count it.
+int DialogCharWidthOf(Window* w)
 {
-  const int cx = ControlFontMetrics(w).tmAveCharWidth;
+  int cx = 0;
+  if (HDC dc = GetDC(nullptr)) {
+    SelectObject(dc, reinterpret_cast<HGDIOBJ>(w->font ? w->font : SystemFont(false)));
+    cx = DialogCharWidth(dc);
+    ReleaseDC(nullptr, dc);
+  }
   return cx > 0 ? cx : 6;
 }
 
@@ -168,7 +174,7 @@ void Paint(Window* w, HDC dc)
   SetBkMode(dc, TRANSPARENT);
   const int h = ItemHeight(w);
   // Tab stops in pixels from dialog units of the list box's font.
-  const int cx = AveCharWidth(w);
+  const int cx = DialogCharWidthOf(w);
   std::vector<int16_t> stops;
   for (int16_t t : d->tabs) stops.push_back(static_cast<int16_t>(t * cx / 4));
   if (stops.empty()) stops.push_back(static_cast<int16_t>(32 * cx / 4));

@@ -292,6 +292,7 @@ struct BaseUnits {
   int y = 13;
 };
 BaseUnits DialogUnits(Window* dialog);
+int DialogCharWidth(HDC dc);   // the font's average width as dialog units count it
 
 // Menus.
 void DrawMenuBar(Window* w);

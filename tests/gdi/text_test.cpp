@@ -140,11 +140,17 @@ TEST(Fonts, FacesAreSubstitutedAndWeightsKept)
     EXPECT_EQ(tm.tmWeight, FW_BOLD);
     EXPECT_GT(LOWORD(GetTextExtent(dc, "Video Select", -1)), LOWORD(normal));
   }
-  // The stock system font is bold with a 16-pixel cell.
+  // The stock system font is bold, in the one size the screen's system font has, whatever cell it asks for.
   TEXTMETRIC tm{};
   ASSERT_TRUE(GetTextMetrics(dc, &tm));
-  EXPECT_EQ(tm.tmHeight, 16);
   EXPECT_EQ(tm.tmWeight, FW_BOLD);
+  for (int height : {12, 20, -30}) {
+    SCOPED_TRACE(height);
+    Selected font(dc, MakeFont(height, "System", FW_BOLD));
+    TEXTMETRIC other{};
+    ASSERT_TRUE(GetTextMetrics(dc, &other));
+    EXPECT_EQ(other.tmHeight, tm.tmHeight);
+  }
 }
 
 TEST(TextExtent, AddsTheAdvancesOfTheCharacters)
