@@ -1,0 +1,252 @@
+// Power cuts during an apply: the whole program runs under `win` on a copy of the demo drive, once for every
+// file change an apply makes, ended by the platform's kill point just before that change (as if the power
+// went). After each cut the configuration files are whole, and the next run starts, finds no temporary file
+// of the dead run left, and applies a mode.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <strings.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "select/apply_fixture.h"
+#include "support/session_fixture.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// As the platform's file layer names them (platform/kernel/file.h).
+constexpr char kKillVariable[] = "NVX_KILL_AT_FILE_CHANGE";
+constexpr int kKilledStatus = 86;
+constexpr char kTemporaryPrefix[] = ".nvxtmp-";
+// The entry name under which an apply writes an extra "device=" line before renaming it in the file text.
+constexpr char kPlaceholder[] = "D`a)Bw=";
+
+// The files whose state after a cut is checked, relative to the drive.
+constexpr const char* kWatched[] = {"WINDOWS/SYSTEM.INI", "WINDOWS/WIN.INI", "WINDOWS/WIN.COM"};
+
+struct WinRun {
+  pid_t pid = -1;
+  int status = -1;   // the exit status, or -1 when the run did not end by itself within two minutes
+};
+
+// Runs win with an argument vector (no shell) and, when `killAt` is not 0, the kill point in its environment.
+WinRun RunWin(const std::vector<std::string>& args, unsigned killAt, const fs::path& errors)
+{
+  std::string program = NVX_WIN;
+  std::vector<std::string> words = args;
+  std::vector<char*> argv{program.data()};
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> variables;
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).substr(0, sizeof kKillVariable) != std::string(kKillVariable) + "=") variables.emplace_back(*e);
+  if (killAt) variables.push_back(std::string(kKillVariable) + "=" + std::to_string(killAt));
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  WinRun run;
+  const int spawned = posix_spawn(&run.pid, NVX_WIN, &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return run;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (waitpid(run.pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(run.pid, SIGKILL);
+      waitpid(run.pid, &status, 0);
+      return run;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string ProfileValue(const std::string& text, const std::string& section, const std::string& key)
+{
+  for (const auto& [name, lines] : applytest::SplitSections(text)) {
+    if (strcasecmp(name.c_str(), section.c_str()) != 0) continue;
+    for (const std::string& line : lines)
+      if (line.size() > key.size() && line[key.size()] == '=' && strncasecmp(line.c_str(), key.c_str(), key.size()) == 0)
+        return line.substr(key.size() + 1);
+  }
+  return "";
+}
+
+std::vector<std::string> LinesOf(const std::string& text)
+{
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+// Whether an INI text is one that complete writes leave between `before` and `after`: it ends with a line
+// break, every line of it is a line of one of the two (or an extra "device=" line of `after` still under its
+// placeholder entry name), and every line the two have in common is there.
+bool WholeProfileText(const std::string& text, const std::string& before, const std::string& after)
+{
+  if (text.empty() || text.back() != '\n') return false;
+  const std::vector<std::string> old = LinesOf(before), fresh = LinesOf(after), lines = LinesOf(text);
+  const std::multiset<std::string> mine(lines.begin(), lines.end());
+  for (const std::string& line : lines) {
+    const bool known = std::count(old.begin(), old.end(), line) || std::count(fresh.begin(), fresh.end(), line);
+    const bool placeholder = line.starts_with(kPlaceholder) &&
+                             std::count(fresh.begin(), fresh.end(), "device=" + line.substr(sizeof kPlaceholder - 1));
+    if (!known && !placeholder) return false;
+  }
+  for (const std::string& line : old)
+    if (std::count(fresh.begin(), fresh.end(), line) && !mine.count(line)) return false;
+  return true;
+}
+
+std::vector<std::string> TemporaryFiles(const fs::path& root)
+{
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.path().filename().string().starts_with(kTemporaryPrefix)) found.push_back(entry.path().filename().string());
+  return found;
+}
+
+struct Mode {
+  const char* what;
+  int row;        // of the mode list
+  int nextRow;    // applied by the run after a cut
+};
+
+constexpr Mode kModes[] = {
+    {"640x480 16 million colours", 9, 1},
+    {"640x480 256 colours", 1, 9},
+};
+
+class CrashSweepTest : public ::testing::Test {
+protected:
+  // A fresh copy of the demo drive with the utility in C:\NORVO.
+  static void Install(const fs::path& drive)
+  {
+    fs::remove_all(drive);
+    fs::copy(NVX_DEMO_DRIVE, drive, fs::copy_options::recursive);
+    fs::copy_file(NVX_NVXMODE, drive / "NORVO" / "NVXMODE.EXE");
+    fs::copy_file(NVX_NVXMODED, drive / "NORVO" / "NVXMODED.DLL");
+  }
+
+  // Runs the utility on `drive`, choosing `row` in the mode list, confirming it without a preview and
+  // declining the restart; `killAt` ends it at that file change.
+  WinRun Apply(const fs::path& drive, int row, unsigned killAt)
+  {
+    const std::string description =
+        ProfileValue(applytest::ReadBytes(drive / "WINDOWS" / "SYSTEM.INI"), "boot.description", "display.drv");
+    const std::string dialog = "Change Video Mode from: " + description;
+    const fs::path script = m_work.root() / "play.txt";
+    std::ofstream(script) << "expect window \"Video Select\"\n"
+                          << "click \"" << dialog << "\" #106 row " << row << "\n"
+                          << "click \"" << dialog << "\" OK\n"
+                          << "expect window \"Preview or Confirm your choice\"\n"
+                          << "alt C\n"
+                          << "expect window \"Set Video Mode\"\n"
+                          << "key N\n";
+    return RunWin({"--headless", "--drive", "C=" + drive.string(), "--script", script.string(), "C:\\NORVO\\NVXMODE.EXE"},
+                  killAt, errors());
+  }
+
+  std::map<std::string, std::string> Watched(const fs::path& drive) const
+  {
+    std::map<std::string, std::string> files;
+    for (const char* name : kWatched)
+      if (fs::exists(drive / name)) files[name] = applytest::ReadBytes(drive / name);
+    return files;
+  }
+
+  fs::path errors() const { return m_work.root() / "errors.txt"; }
+  std::string errorText() const { return applytest::ReadBytes(errors()); }
+
+  testsupport::TempDrive m_work;   // scripts and win's error output, outside the drive
+};
+
+TEST_F(CrashSweepTest, EveryCutLeavesWholeFilesAndTheNextRunApplies)
+{
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a hundred whole runs under `win`: run in the default build";
+#endif
+  const fs::path drive = m_work.root() / "C";
+  Install(drive);
+  const auto original = Watched(drive);
+  // The fully applied files of each mode, from uninterrupted runs.
+  std::map<int, std::map<std::string, std::string>> applied;
+  for (const Mode& mode : kModes) {
+    Install(drive);
+    ASSERT_EQ(Apply(drive, mode.row, 0).status, 0) << errorText();
+    applied[mode.row] = Watched(drive);
+    ASSERT_NE(applied[mode.row], original) << mode.what;
+  }
+
+  for (const Mode& mode : kModes) {
+    SCOPED_TRACE(mode.what);
+    const auto& done = applied[mode.row];
+    unsigned cuts = 0;
+    for (unsigned n = 1;; ++n) {
+      SCOPED_TRACE("cut at file change " + std::to_string(n));
+      ASSERT_LT(n, 500u) << "the apply never ends";
+      Install(drive);
+      const WinRun cut = Apply(drive, mode.row, n);
+      if (cut.status == 0) break;   // no change left to cut: the apply ran to its end
+      ASSERT_EQ(cut.status, kKilledStatus) << errorText();
+      ++cuts;
+
+      // Each file is as it was, as it is after the whole apply, or (an INI file) as complete writes leave it.
+      const auto now = Watched(drive);
+      for (const char* name : kWatched) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(now.count(name)) << "missing";
+        const std::string& text = now.at(name);
+        const bool endState = text == original.at(name) || text == done.at(name);
+        if (std::string_view(name).ends_with(".INI"))
+          EXPECT_TRUE(endState || WholeProfileText(text, original.at(name), done.at(name))) << text;
+        else
+          EXPECT_TRUE(endState) << text.size() << " bytes";
+      }
+      // What the dead run left under temporary names is its own.
+      for (const std::string& temp : TemporaryFiles(drive))
+        EXPECT_TRUE(temp.starts_with(kTemporaryPrefix + std::to_string(cut.pid) + "-")) << temp;
+
+      // The next run starts on what the cut left, removes those files first, and applies a mode.
+      const WinRun next = Apply(drive, mode.nextRow, 0);
+      ASSERT_EQ(next.status, 0) << errorText();
+      EXPECT_TRUE(TemporaryFiles(drive).empty());
+      const auto& expected = applied[mode.nextRow];
+      const std::string systemIni = applytest::ReadBytes(drive / "WINDOWS" / "SYSTEM.INI");
+      EXPECT_EQ(applytest::ReadBytes(drive / "WINDOWS" / "WIN.COM"), expected.at("WINDOWS/WIN.COM"));
+      for (const auto& [section, key] : {std::pair{"boot", "display.drv"}, {"boot.description", "display.drv"},
+                                         {"boot", "386grabber"}, {"386enh", "display"}})
+        EXPECT_EQ(ProfileValue(systemIni, section, key), ProfileValue(expected.at("WINDOWS/SYSTEM.INI"), section, key))
+            << section << " " << key;
+    }
+    // An apply changes files: at least its win.com, system.ini and win.ini writes were cut.
+    EXPECT_GE(cuts, 3u);
+  }
+}
+
+}  // namespace
