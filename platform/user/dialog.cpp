@@ -342,10 +342,11 @@ Window* FirstTabStop(Window* dlg)
 void SetDlgFocus(Window* dlg, Window* c)
 {
   if (!c) return;
-  // Edit controls select their whole text when tabbed into.
+  // Edit controls select their whole text when tabbed into, without scrolling it: a multi-line box keeps
+  // showing its first line.
   const WORD code = GetDialogCode(c, nullptr);
   SetFocusTo(c);
-  if (code & DLGC_HASSETSEL) SendMsg(c, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+  if (code & DLGC_HASSETSEL) SendMsg(c, EM_SETSEL, TRUE, MAKELPARAM(0, 0xFFFF));
   if (auto* d = Dialog(dlg)) d->savedFocus = c->handle;
 }
 
