@@ -83,6 +83,14 @@ int FreeIconSlot(const Window* except)
   }
 }
 
+// The screen area a window covers: its rectangle, and for an icon the title below it (drawn on the desktop).
+RECT OccupiedArea(const Window* w)
+{
+  const RECT r = ScreenRect(w);
+  if (!IsTopLevel(w) || !(w->style & WS_MINIMIZE)) return r;
+  return Union(r, MakeRect(w->rect.left - 20, w->rect.bottom, w->rect.right + 20, w->rect.bottom + 30));
+}
+
 void SendSizeMove(Window* w, WPARAM sizeType)
 {
   const WORD h = w->handle;
@@ -214,7 +222,7 @@ void DestroyWindowTree(Window* w)
   }
 
   const bool wasVisible = Visible(w);
-  const RECT area = ScreenRect(w);
+  const RECT area = OccupiedArea(w);
   if (!IsTopLevel(w) && w->parent && !(w->exStyle & WS_EX_NOPARENTNOTIFY))
     SendMsg(w->parent, WM_PARENTNOTIFY, WM_DESTROY, MAKELPARAM(h, w->id));
   if (!Alive(h)) return;
@@ -463,7 +471,7 @@ BOOL ShowWindow(HWND hwnd, int cmdShow)
   const WORD h = w->handle;
   const BOOL wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
   const bool top = IsTopLevel(w);
-  const RECT before = ScreenRect(w);
+  const RECT before = OccupiedArea(w);
 
   auto showBit = [&](bool show) {
     if (show == static_cast<bool>(w->style & WS_VISIBLE)) return true;
@@ -493,13 +501,15 @@ BOOL ShowWindow(HWND hwnd, int cmdShow)
     if (!(w->style & WS_MINIMIZE)) {
       w->normalRect = w->rect;
       const int slot = FreeIconSlot(w);
-      if (wasVisible) InvalidateScreenArea(before);
       w->style |= WS_MINIMIZE;
       w->style &= ~WS_MAXIMIZE;
       w->rect = top ? IconSlotRect(slot) : MakeRect(w->rect.left, w->rect.top, w->rect.left + 32, w->rect.top + 32);
+      // What the window covered is uncovered now, and the icon's title is drawn on the desktop.
+      if (wasVisible) InvalidateScreenArea(before);
       if (s.focus && IsDescendant(w, s.focus) && s.focus != w) SetFocusTo(nullptr);
       InvalidateWindowAll(w, true);
       if (!showBit(true)) return wasVisible;
+      InvalidateScreenArea(OccupiedArea(w));
       SendSizeMove(w, SIZE_MINIMIZED);
       if (!Alive(h)) return wasVisible;
     } else if (!showBit(true)) {
@@ -516,12 +526,12 @@ BOOL ShowWindow(HWND hwnd, int cmdShow)
   case SW_SHOWMAXIMIZED: {
     if (!(w->style & WS_MAXIMIZE)) {
       if (!(w->style & WS_MINIMIZE)) w->normalRect = w->rect;
-      if (wasVisible) InvalidateScreenArea(before);
       w->style |= WS_MAXIMIZE;
       w->style &= ~WS_MINIMIZE;
       const int f = (w->style & WS_THICKFRAME) ? GetSystemMetrics(SM_CXFRAME) : 0;
       const RECT screen = s.desktop->rect;
       w->rect = top ? MakeRect(-f, -f, screen.right + f, screen.bottom + f) : ClientInWindow(w->parent);
+      if (wasVisible) InvalidateScreenArea(before);
       InvalidateWindowAll(w, true);
       if (!showBit(true)) return wasVisible;
       SendSizeMove(w, SIZE_MAXIMIZED);
@@ -541,9 +551,10 @@ BOOL ShowWindow(HWND hwnd, int cmdShow)
     const bool restore = (cmdShow == SW_SHOWNORMAL || cmdShow == SW_RESTORE || cmdShow == SW_SHOWNOACTIVATE) &&
                          (w->style & (WS_MINIMIZE | WS_MAXIMIZE));
     if (restore) {
-      if (wasVisible) InvalidateScreenArea(before);
       w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
       w->rect = w->normalRect;
+      // The icon and its title, or the maximized window, leave the desktop and the windows beneath to paint.
+      if (wasVisible) InvalidateScreenArea(before);
       InvalidateWindowAll(w, true);
       if (!showBit(true)) return wasVisible;
       SendSizeMove(w, SIZE_RESTORED);
@@ -579,18 +590,20 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   SendMsg(w, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
   if (!Alive(h)) return FALSE;
   const RECT oldRect = w->rect;
-  const RECT before = ScreenRect(w);
+  const RECT before = OccupiedArea(w);
   const RECT next = MakeRect(pos.x, pos.y, pos.x + std::max<int>(0, pos.cx), pos.y + std::max<int>(0, pos.cy));
   const bool moved = next.left != oldRect.left || next.top != oldRect.top;
   const bool sized = Width(next) != Width(oldRect) || Height(next) != Height(oldRect);
   if (moved || sized) {
-    if (Visible(w)) InvalidateScreenArea(before);
     w->rect = next;
     if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) w->normalRect = next;
+    // Painted after the move: the part of the old place the window left is uncovered now.
+    if (Visible(w)) InvalidateScreenArea(before);
     InvalidateWindowAll(w, true);
   }
   if (!(flags & SWP_NOZORDER)) {
     auto& sib = w->parent->children;
+    const auto oldIndex = std::find(sib.begin(), sib.end(), w) - sib.begin();
     Unlink(w);
     Window* after = W(pos.hwndInsertAfter);
     if (pos.hwndInsertAfter == HWND_BOTTOM) {
@@ -602,6 +615,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
       InsertAt(sib, 0, w);
     }
     InvalidateWindowAll(w, true);
+    // A window sent down uncovers the windows it was above.
+    if (std::find(sib.begin(), sib.end(), w) - sib.begin() > oldIndex && Visible(w)) InvalidateScreenArea(OccupiedArea(w));
   }
   if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
@@ -658,10 +673,11 @@ HWND SetParent(HWND child, HWND newParent)
   if (!w || !p || IsDescendant(w, p)) return nullptr;
   Window* old = w->parent;
   const bool vis = Visible(w);
-  if (vis) InvalidateScreenArea(ScreenRect(w));
+  const RECT before = ScreenRect(w);
   Unlink(w);
   w->parent = p;
   LinkChild(p, w, true);
+  if (vis) InvalidateScreenArea(before);
   if (vis) InvalidateWindowAll(w, true);
   return H(old);
 }
