@@ -108,6 +108,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   case WM_NCHITTEST: return HitTest(w, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
   case WM_NCPAINT: PaintNonClient(w); return 0;
   case WM_NCACTIVATE:
+    // The frame is drawn by what the message says, not by the active window: the window losing the
+    // activation hears of it while it is still the active one.
+    w->frameActive = wParam != 0;
     if (Visible(w)) PaintNonClient(w);
     return TRUE;
   case WM_ACTIVATE:

@@ -616,9 +616,13 @@ int RunModal(HINSTANCE instance, const std::optional<DialogTemplate>& t, HWND ow
   const bool ownerWasEnabled = owner && !(owner->style & WS_DISABLED);
   auto& s = S();
   Window* prevSysModal = s.sysModal;
+  // The window active before the dialog, and its control with the focus, get both back at the end.
+  const WORD activeBefore = s.active ? s.active->handle : 0;
+  const WORD focusBefore = s.focus ? s.focus->handle : 0;
   HWND dlg = CreateFromTemplate(instance, *t, H(owner), proc, param, true);
   if (!dlg) return -1;
   const WORD dh = WORD_FROM_HWND(dlg);
+  W(dlg)->activateOnClose = activeBefore;
   // The owner is disabled while the dialog runs; a system-modal dialog takes all input.
   if (owner && ownerWasEnabled) EnableWindow(H(owner), FALSE);
   if (t->style & DS_SYSMODAL) s.sysModal = W(dlg);
@@ -648,9 +652,15 @@ int RunModal(HINSTANCE instance, const std::optional<DialogTemplate>& t, HWND ow
   if (s.sysModal && s.sysModal->handle == dh) s.sysModal = W(H(prevSysModal));
   if (W(HWND_FROM_WORD(ownerH)) && ownerWasEnabled) EnableWindow(HWND_FROM_WORD(ownerH), TRUE);
   if (Window* w = W(HWND_FROM_WORD(dh))) {
-    if (owner && W(HWND_FROM_WORD(ownerH)) && s.active == w) ActivateWindow(W(HWND_FROM_WORD(ownerH)), WA_ACTIVE);
+    if (s.active == w) ActivateWindow(NextActivation(w), WA_ACTIVE);
     DestroyWindow(H(w));
   }
+  // A window activated again puts the focus on itself (a dialog on its saved control): the control that
+  // had it before the dialog gets it back.
+  Window* f = W(HWND_FROM_WORD(focusBefore));
+  if (f && s.active && s.active->handle == activeBefore && TopLevelOf(f) == s.active && (!s.focus || s.focus == s.active) &&
+      Visible(f) && !(f->style & WS_DISABLED))
+    SetFocusTo(f);
   return result;
 }
 

@@ -567,6 +567,8 @@ LRESULT MenuPopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
+bool MenuTracking() { return g_tracker != nullptr; }
+
 int MenuBarHeight(const Window* w)
 {
   return M(w->menu) ? GetSystemMetrics(SM_CYMENU) + 1 : 0;
@@ -655,7 +657,11 @@ void MenuClickBar(Window* w, POINT screen)
   t.done = false;
   g_tracker = outer;
   if (t.barHilite >= 0 && !(t.bar->items[static_cast<size_t>(t.barHilite)].flags & MF_POPUP)) {
+    // An item without popup is a command at once: the menu ends there, and the bar is drawn without the
+    // highlight the click gave the item.
     Choose(t, t.bar->items[static_cast<size_t>(t.barHilite)], false);
+    t.barHilite = -1;
+    RedrawBar(t);
     Finish(t);
     return;
   }

@@ -168,8 +168,14 @@ bool ConvertInput(MSG& out)
     if (down && left) {
       Window* top = TopLevelOf(w);
       if (top != s.active) {
+        const WORD before = s.active ? s.active->handle : 0;
+        const bool fromOwned = s.active && s.active->owner == top;
         ActivateWindow(top, WA_CLICKACTIVE);
         if (!W(HWND_FROM_WORD(h))) return false;
+        // A click on the menu bar of the owner of the active window is a detour to that menu: the owned
+        // window gets the activation back when the menu and its command are done.
+        s.menuClickOwner = hit == HTMENU && fromOwned ? top->handle : 0;
+        s.menuClickReturn = hit == HTMENU && fromOwned ? before : 0;
       }
     }
     WPARAM keys = 0;
@@ -311,6 +317,22 @@ bool Look(MSG& out, Window* filter, UINT lo, UINT hi, bool remove)
     }
   }
   return false;
+}
+
+// The activation taken by a click on a menu bar goes back to the owned window that had it, once the task
+// waits for input with the menu closed (so after the menu's command): unless the activation has moved on
+// since, or that window cannot take it any more. True when the return was settled (made or given up).
+bool ReturnActivationAfterMenuClick()
+{
+  auto& s = S();
+  if (!s.menuClickReturn || MenuTracking()) return false;
+  Window* owner = W(HWND_FROM_WORD(s.menuClickOwner));
+  Window* back = W(HWND_FROM_WORD(s.menuClickReturn));
+  if (owner && owner->task && owner->task != CurrentTask()) return false;
+  s.menuClickOwner = s.menuClickReturn = 0;
+  if (owner && back && s.active == owner && back->owner == owner && Visible(back) && !(back->style & WS_DISABLED))
+    ActivateWindow(back, WA_ACTIVE);
+  return true;
 }
 
 // Asks every input source once; the best answer wins.
@@ -531,6 +553,12 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     task->last = *msg;
     return TRUE;
   }
+  if (ReturnActivationAfterMenuClick()) {
+    if (Look(*msg, filter, filterMin, filterMax, rm)) {
+      task->last = *msg;
+      return TRUE;
+    }
+  }
   // Nothing to do: the task yields, and an idle session's virtual clock moves on.
   const WaitingMark mark;
   ::Yield();
@@ -550,6 +578,7 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
       task->last = *msg;
       return msg->message == WM_QUIT ? FALSE : TRUE;
     }
+    if (ReturnActivationAfterMenuClick()) continue;
     WaitForSomething();
   }
 }

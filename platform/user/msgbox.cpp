@@ -233,6 +233,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 
   // A task-modal box without owner disables every top-level window of the task while it is up.
   std::vector<WORD> disabled;
+  const WORD activeBefore = S().active ? S().active->handle : 0;
   if (!owner && (type & MB_TASKMODAL)) {
     for (Window* t : S().desktop->children)
       if (!(t->style & WS_DISABLED) && t->task == CurrentTask()) disabled.push_back(t->handle);
@@ -241,5 +242,11 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
   const int r = DialogBoxIndirectParam(nullptr, b.data(), owner, MsgBoxProc, reinterpret_cast<LPARAM>(&params));
   for (WORD h : disabled)
     if (W(HWND_FROM_WORD(h))) EnableWindow(HWND_FROM_WORD(h), TRUE);
+  // The windows of the task were disabled while the box was up, so none could take the activation when it
+  // went: the one that had it before takes it now.
+  if (!disabled.empty() && !S().active) {
+    Window* back = W(HWND_FROM_WORD(activeBefore));
+    if (back && Visible(back) && !(back->style & WS_DISABLED)) ActivateWindow(back, WA_ACTIVE);
+  }
   return r;
 }

@@ -214,7 +214,7 @@ void PaintNonClient(Window* w)
   if (!dc) return;
   const RECT r = MakeRect(0, 0, Width(w->rect), Height(w->rect));
   const RECT client = ClientInWindow(w);
-  const bool active = S().active == TopLevelOf(w);
+  const bool active = TopLevelOf(w)->frameActive;
   const bool thick = (w->style & WS_THICKFRAME) != 0;
   const bool modal = !thick && ((w->exStyle & WS_EX_DLGMODALFRAME) || (w->style & WS_CAPTION) == WS_DLGFRAME);
   int f = 0;

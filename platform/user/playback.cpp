@@ -53,7 +53,7 @@ WindowInfo Info(Window* t, bool withControls)
   i.className = t->cls->name;
   i.visible = Visible(t);
   i.iconic = (t->style & WS_MINIMIZE) != 0;
-  i.active = S().active == t;
+  i.active = t->frameActive;   // as drawn: its caption shows it active
   i.enabled = !(t->style & WS_DISABLED);
   i.dialog = IsDialog(t);
   i.messageBox = IsMessageBox(t);

@@ -104,6 +104,8 @@ struct Window {
 
   bool destroying = false;
   bool created = false;
+  bool frameActive = false;          // the frame is drawn active (the last WM_NCACTIVATE said so)
+  WORD activateOnClose = 0;          // a modal dialog: the window that was active before it gets it back
 
   std::unique_ptr<ControlData> data;
 };
@@ -201,6 +203,10 @@ struct State {
   uint32_t lastClickTime = 0;
   POINT lastClickPos{};
   bool altAlone = false;             // Alt went down and nothing else since: its release opens the menu
+  // A click on a window's menu bar that took the activation from one of its owned windows: the owned
+  // window gets it back once the menu and its command are done.
+  WORD menuClickOwner = 0;
+  WORD menuClickReturn = 0;
 
   std::map<WORD, std::unique_ptr<Menu>> menus;
   WORD nextMenu = 0x10;
@@ -268,6 +274,8 @@ void ModalLoop(const std::function<bool()>& done, const std::function<bool(MSG&)
 
 // Focus and activation.
 void ActivateWindow(Window* w, WORD how);
+// The top-level window that takes the activation when `gone` gives it up (hidden, destroyed, minimized).
+Window* NextActivation(Window* gone);
 void SetFocusTo(Window* w);
 void DestroyWindowTree(Window* w);
 
@@ -298,6 +306,7 @@ int DialogCharWidth(HDC dc);   // the font's average width as dialog units count
 void DrawMenuBar(Window* w);
 bool MenuKeyboard(Window* w, int vk, int ch);   // Alt, F10, Alt+letter: runs the menu loop
 void MenuClickBar(Window* w, POINT screen);
+bool MenuTracking();                            // a menu loop runs
 int MenuBarHeight(const Window* w);
 void DestroyMenusOf(Window* w);
 // For playback: where a menu bar item or an item of the dropped popup is on the screen.

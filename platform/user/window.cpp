@@ -50,19 +50,6 @@ void Unlink(Window* w)
   c.erase(std::remove(c.begin(), c.end(), w), c.end());
 }
 
-// The next top-level window to activate when `gone` stops being active: its owner when it can take the
-// activation, else the topmost visible enabled top-level window.
-Window* NextActivation(Window* gone)
-{
-  auto& s = S();
-  if (gone && gone->owner && gone->owner != s.desktop && Visible(gone->owner) && !(gone->owner->style & WS_DISABLED) &&
-      !gone->owner->destroying)
-    return gone->owner;
-  for (Window* t : s.desktop->children)
-    if (t != gone && Visible(t) && !(t->style & WS_DISABLED) && !t->destroying && !(t->style & WS_MINIMIZE)) return t;
-  return nullptr;
-}
-
 RECT IconSlotRect(int slot)
 {
   const int spacing = GetSystemMetrics(SM_CXICONSPACING);
@@ -107,6 +94,24 @@ void SendSizeMove(Window* w, WPARAM sizeType)
 }  // namespace
 
 bool IsTopLevel(const Window* w) { return w && w->parent == S().desktop; }
+
+// The next top-level window to activate when `gone` stops being active: the window that was active before
+// a modal dialog when `gone` is that dialog, else its owner when it can take the activation, else the
+// topmost visible enabled top-level window.
+Window* NextActivation(Window* gone)
+{
+  auto& s = S();
+  auto canTake = [gone](const Window* t) {
+    return t && t != gone && IsTopLevel(t) && Visible(t) && !(t->style & WS_DISABLED) && !t->destroying;
+  };
+  if (gone && gone->activateOnClose) {
+    if (Window* back = W(HWND_FROM_WORD(gone->activateOnClose)); canTake(back)) return back;
+  }
+  if (gone && gone->owner && gone->owner != s.desktop && canTake(gone->owner)) return gone->owner;
+  for (Window* t : s.desktop->children)
+    if (canTake(t) && !(t->style & WS_MINIMIZE)) return t;
+  return nullptr;
+}
 
 bool Visible(const Window* w)
 {
@@ -169,9 +174,18 @@ void ActivateWindow(Window* w, WORD how)
     SendMsg(old, WM_NCACTIVATE, FALSE, 0);
     if (Alive(oldH))
       SendMsg(old, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(newH, static_cast<WORD>((old->style & WS_MINIMIZE) ? 1 : 0)));
+    // The old window activated another one while it heard of its end: that activation stands.
+    if (s.active != old) return;
   }
   if (w && !Alive(newH)) w = nullptr;
   s.active = w;
+  // One frame at a time is drawn active.
+  std::vector<WORD> stale;
+  for (Window* t : s.desktop->children)
+    if (t != w && t->frameActive) stale.push_back(t->handle);
+  for (WORD t : stale)
+    if (Window* o = W(HWND_FROM_WORD(t))) SendMsg(o, WM_NCACTIVATE, FALSE, 0);
+  if (w && !Alive(newH)) w = s.active = nullptr;
   if (!w) {
     if (s.focus && !Alive(s.focus->handle)) s.focus = nullptr;
     if (s.focus) SetFocusTo(nullptr);
