@@ -83,10 +83,14 @@ private:
 std::string FoldProfileName(std::string_view name);
 
 // The cache of parsed profile files of the process. Files are named as the profile functions take them: a
-// DOS path, where a bare name lies in the Windows directory. Every read revalidates its entry: when the
-// platform's file change counter moved, or the file's identity, size or times changed, or the file was
-// changed so recently that a later change could carry the same times, the file is read again (and parsed
-// again when its bytes differ). Writes go through to the disk at once, each as a whole-file replacement.
+// DOS path, where a bare name lies in the Windows directory. Every read revalidates its entry. The cheap way
+// first: the directory of a cached file and the file itself are watched (inotify), and the thread that reads
+// profiles is signalled when anything there changes; an entry found up to date since the last such report,
+// with the platform's file change counter where it was, is served without a call to the host (a changed
+// directory path is noticed within kDirectoryRecheckNs). Otherwise the file is looked at: when its identity,
+// size or times changed, or it was changed so recently that a later change could carry the same times, it
+// is read again (and parsed again when its bytes differ). Writes go through to the disk at once, each as a
+// whole-file replacement.
 class ProfileCache {
 public:
   static ProfileCache& Instance();

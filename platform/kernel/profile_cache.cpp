@@ -1,9 +1,13 @@
 // The cache of parsed profile files and the resolution of profile file names.
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 
@@ -66,6 +70,120 @@ int64_t NowNs(clockid_t clock)
   return Nanoseconds(now);
 }
 
+// ---- Change reports ---------------------------------------------------------------------------------------
+//
+// A read that finds its entry up to date should cost no call to the host: a profile file is read key by key,
+// dozens of times in a row. So the directories of cached files (and the files themselves, which may have
+// other names elsewhere) are watched with inotify, and the kernel signals (SIGIO) the thread that reads
+// profiles whenever it queues a report: the signal handler moves a generation counter. The report is queued
+// before the write, rename or delete that caused it returns, and the signal is handled before the thread
+// runs on from the call that learned of that change (its own write, or the wait for another process), so an
+// entry checked at the current generation by the thread that receives the signals is still what the disk
+// holds. A thread that is not the receiver, a process where watching is not possible, or a directory that
+// cannot be watched, falls back to a stat per read.
+class ChangeReports {
+public:
+  static ChangeReports& Instance()
+  {
+    static auto* reports = new ChangeReports;
+    return *reports;
+  }
+
+  // Watches a directory and a file in it; false when either cannot be watched. The profile mutex is held.
+  bool watch(const std::filesystem::path& directory, const std::filesystem::path& file)
+  {
+    constexpr uint32_t kDirectoryEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
+                                          IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    return usable() && ::inotify_add_watch(m_fd, directory.c_str(), kDirectoryEvents) >= 0 && watchFile(file);
+  }
+
+  // Watches the file a name leads to now, for writes through a name of it in another directory.
+  bool watchFile(const std::filesystem::path& file)
+  {
+    constexpr uint32_t kFileEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF;
+    // A missing file is reported by its directory when it is made.
+    return usable() && (::inotify_add_watch(m_fd, file.c_str(), kFileEvents) >= 0 || errno == ENOENT);
+  }
+
+  // Before an entry is checked against the disk: makes the calling thread the receiver of the signals,
+  // empties the queue of reports (a report the queue already holds would swallow a later one of the same
+  // kind without a signal) and returns the generation the check is valid for; 0 when nothing is watched.
+  // The profile mutex is held.
+  uint64_t beginCheck()
+  {
+    if (!usable())
+      return 0;
+    const uint64_t thread = ThreadSerial();
+    if (m_receiver.load(std::memory_order_relaxed) != thread) {
+      f_owner_ex owner{F_OWNER_TID, ThreadId()};
+      if (::fcntl(m_fd, F_SETOWN_EX, &owner) != 0) {
+        m_usable = false;
+        return 0;
+      }
+      m_receiver.store(thread, std::memory_order_relaxed);
+    }
+    const uint64_t generation = m_generation.load(std::memory_order_acquire);
+    alignas(inotify_event) char buffer[4096];
+    while (::read(m_fd, buffer, sizeof buffer) > 0) {
+    }
+    return generation;
+  }
+
+  // True when nothing has been reported since `generation` to the calling thread.
+  bool unchangedSince(uint64_t generation) const
+  {
+    return generation != 0 && m_usable && m_receiver.load(std::memory_order_relaxed) == ThreadSerial() &&
+           m_generation.load(std::memory_order_acquire) == generation;
+  }
+
+private:
+  ChangeReports()
+  {
+    struct sigaction previous {};
+    if (::sigaction(SIGIO, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) ||
+        (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN))
+      return;   // the program uses the signal itself
+    m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_fd < 0)
+      return;
+    struct sigaction action {};
+    action.sa_handler = [](int) { m_generation.fetch_add(1, std::memory_order_release); };
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    const int flags = ::fcntl(m_fd, F_GETFL);
+    if (::sigaction(SIGIO, &action, nullptr) != 0 || flags < 0 || ::fcntl(m_fd, F_SETSIG, SIGIO) != 0 ||
+        ::fcntl(m_fd, F_SETFL, flags | O_ASYNC) != 0) {
+      ::close(m_fd);
+      m_fd = -1;
+      return;
+    }
+    // A child made by fork shares the queue with its parent and would take the parent's reports: it checks
+    // every read against the disk instead.
+    ::pthread_atfork(nullptr, nullptr, [] { Instance().m_usable = false; });
+    m_usable = true;
+  }
+
+  bool usable() const { return m_usable; }
+
+  // A number of the calling thread that no later thread reuses (thread ids are reused).
+  static uint64_t ThreadSerial()
+  {
+    static std::atomic<uint64_t> next = 1;
+    thread_local const uint64_t serial = next.fetch_add(1, std::memory_order_relaxed);
+    return serial;
+  }
+  static pid_t ThreadId()
+  {
+    thread_local const pid_t id = ::gettid();
+    return id;
+  }
+
+  static inline std::atomic<uint64_t> m_generation = 1;
+  int m_fd = -1;
+  bool m_usable = false;
+  std::atomic<uint64_t> m_receiver = 0;
+};
+
 enum class ReadStatus { Ok, Missing, Failed };
 
 // Reads a whole profile file through a descriptor that is checked to lie inside its drive.
@@ -120,6 +238,8 @@ struct ProfileCache::Entry {
   bool trusted = false;   // the file's times were well before the read
   int directory = -1;     // the host directory, for a stat that walks one name instead of the whole path
   int64_t directoryCheckedAt = 0;
+  bool watched = false;   // changes in the directory and to the file are reported
+  uint64_t generation = 0;   // of the change reports when the entry was last found up to date; 0: none
 };
 
 ProfileCache& ProfileCache::Instance()
@@ -151,25 +271,38 @@ void ProfileCache::Refresh(Entry& entry, bool& failed)
   failed = false;
   const uint64_t counter = FileChangeCounter();
   const int64_t now = NowNs(CLOCK_MONOTONIC_COARSE);
-  struct stat st {};
-  int result = -1;
-  if (entry.directory >= 0 && counter == entry.changeCounter &&
-      now - entry.directoryCheckedAt < kDirectoryRecheckNs) {
-    result = ::fstatat(entry.directory, entry.baseName.c_str(), &st, 0);
-  } else {
-    result = ::stat(entry.path.host.c_str(), &st);
+  const bool directoryKnown = entry.directory >= 0 && counter == entry.changeCounter &&
+                              now - entry.directoryCheckedAt < kDirectoryRecheckNs;
+  ChangeReports& reports = ChangeReports::Instance();
+  // Nothing changed through the platform, and nothing was reported in the file's directory or of the file
+  // since the entry was found up to date: no call to the host at all.
+  if (entry.file && entry.watched && directoryKnown && reports.unchangedSince(entry.generation))
+    return;
+  if (!directoryKnown) {
     if (entry.directory >= 0)
       ::close(entry.directory);
     entry.directory = ::open(entry.path.host.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     entry.directoryCheckedAt = now;
+    entry.watched = reports.watch(entry.path.host.parent_path(), entry.path.host);
   }
+  // Taken before the file is looked at: a change from now on is reported after this generation.
+  const uint64_t generation = entry.watched ? reports.beginCheck() : 0;
+  entry.generation = 0;
+  struct stat st {};
+  const int result = directoryKnown ? ::fstatat(entry.directory, entry.baseName.c_str(), &st, 0)
+                                    : ::stat(entry.path.host.c_str(), &st);
   if (result != 0) {
     entry.file = nullptr;
     entry.trusted = false;
     return;
   }
-  if (entry.file && entry.trusted && entry.changeCounter == counter && entry.signature == Signature::Of(st))
+  if (entry.file && entry.trusted && entry.changeCounter == counter && entry.signature == Signature::Of(st)) {
+    entry.generation = generation;
     return;
+  }
+  // Another file under the name (made again, or a replacement) is watched itself from now on.
+  if (entry.watched && (!entry.file || st.st_ino != entry.signature.inode || st.st_dev != entry.signature.device))
+    entry.watched = reports.watchFile(entry.path.host);
 
   const int64_t readTime = NowNs(CLOCK_REALTIME);
   std::string content;
@@ -187,6 +320,7 @@ void ProfileCache::Refresh(Entry& entry, bool& failed)
   // The same bytes keep their parse; only a real change is parsed again.
   if (!entry.file || entry.file->content() != content)
     entry.file = std::make_shared<const ProfileFile>(std::move(content));
+  entry.generation = generation;
 }
 
 // The entry of a host file, up to date. Entries stay the same objects while their file changes, so the

@@ -1,9 +1,9 @@
 // Private-profile reads as the INI section reader makes them, against one plain parse of the same file.
 //
 // The file is an INF of 64,000 bytes with 64 keys in one section. KeyListRead lists the section's keys and
-// fetches every value by name through GetPrivateProfileString, from the cache (the file is old enough to
-// be trusted, so every call costs a stat and a lookup); PlainParse parses the file text once from a fresh
-// buffer. The whole key-list read should cost at most three plain parses.
+// fetches every value by name through GetPrivateProfileString, from the cache (nothing changes the file, so
+// after the first call of a run each call costs a lookup and no call to the host); PlainParse parses the file
+// text once from a fresh buffer. The whole key-list read should cost at most three plain parses.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
