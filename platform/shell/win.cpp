@@ -162,10 +162,11 @@ std::string_view WinExecError(UINT code)
 // timer that came due) shows that the programs went on after all.
 class InputEndWatch {
 public:
-  InputEndWatch(bool headless, const plat::Playback* playback) : m_headless(headless), m_playback(playback)
+  // `watching`: the run is headless and this boot is one whose waiting programs count (see main).
+  InputEndWatch(bool watching, const plat::Playback* playback) : m_watching(watching), m_playback(playback)
   {
     m_source = plat::AddInputSource([this](uint32_t) {
-      if (m_headless && (!m_playback || m_playback->Finished()))
+      if (m_watching && (!m_playback || m_playback->Finished()))
         m_waiting = true;
       return plat::SourceResult::Done;
     });
@@ -186,7 +187,7 @@ public:
   bool leftWaiting() const { return m_waiting; }
 
 private:
-  bool m_headless;
+  bool m_watching;
   const plat::Playback* m_playback;
   std::atomic<bool> m_waiting = false;
   int m_source = 0;
@@ -245,6 +246,9 @@ int main(int argc, char** argv)
 
   int result = 0;
   bool boot = true;
+  // Windows restarted after its script was played: the run has had all its input, so programs of the new
+  // boot that wait for input are ended without that being a failure.
+  bool restartedAfterScript = false;
   while (boot) {
     boot = false;
     plat::SessionSettings settings;
@@ -293,7 +297,7 @@ int main(int argc, char** argv)
       std::cerr << "win: no program to start (name one, or set [boot] shell= in SYSTEM.INI)\n";
       return 1;
     }
-    InputEndWatch watch(options->headless, playback.get());
+    InputEndWatch watch(options->headless && !restartedAfterScript, playback.get());
     const UINT started = WinExec(command.c_str(), 1 /* SW_SHOWNORMAL */);
     if (started < 32) {
       std::cerr << "win: cannot start " << command << ": " << WinExecError(started) << " (WinExec error " << started
@@ -321,6 +325,7 @@ int main(int argc, char** argv)
     if (restart) {
       boot = true;
       // A restarted Windows runs the script no more: it was played into the first boot.
+      restartedAfterScript = restartedAfterScript || options->script.has_value();
       options->script.reset();
     }
   }

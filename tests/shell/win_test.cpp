@@ -125,6 +125,9 @@ const RunEnd kRunEnds[] = {
     {"HeadlessWithoutScriptTheProgramWaits", nullptr, "window", 1, "without a script"},
     {"HeadlessWithoutScriptATimerEndsTheProgram", nullptr, "timer", 0, ""},
     {"HeadlessWithoutScriptTheProgramEndsAtOnce", nullptr, "quit", 0, ""},
+    // The script is played into the first boot only: a restarted Windows has had all its input.
+    {"AfterTheScriptTheRestartedProgramWaits", "", "restartwait", 0, ""},
+    {"HeadlessWithoutScriptTheRestartedProgramWaits", nullptr, "restartwait", 1, "without a script"},
 };
 
 class RunEnds : public Win, public ::testing::WithParamInterface<RunEnd> {};

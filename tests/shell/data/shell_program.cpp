@@ -2,6 +2,7 @@
 //   "window"   shows a window captioned "Shell Test" and runs until Escape is pressed in it;
 //   "timer"    the same window, which also closes itself when a timer of half a second comes due;
 //   "quit"     ends at once, without a window;
+//   "restartwait" restarts Windows as "restart" does, and after the restart shows the window of "window";
 //   "restart"  on its first run switches SYSTEM.INI to 800x600 with 256 colours and large fonts and restarts
 //              Windows; on the run after the restart it writes the screen metrics into C:\METRICS.TXT.
 #include <cstdio>
@@ -46,10 +47,15 @@ int RunWindow(HINSTANCE instance, int show, bool timer)
   return static_cast<int>(msg.wParam);
 }
 
-int Restart()
+bool Restarted()
 {
   OFSTRUCT of{};
-  if (OpenFile("C:\\RESTARTED.TXT", &of, OF_EXIST) == HFILE_ERROR) {
+  return OpenFile("C:\\RESTARTED.TXT", &of, OF_EXIST) != HFILE_ERROR;
+}
+
+int Restart()
+{
+  if (!Restarted()) {
     HFILE marker = _lcreat("C:\\RESTARTED.TXT", 0);
     _lclose(marker);
     WritePrivateProfileString("boot.description", "display.drv", "Test 800x600 256 colors (Large fonts)",
@@ -77,5 +83,7 @@ extern "C" __attribute__((visibility("default"))) int WinMain(HINSTANCE instance
     return Restart();
   if (std::strcmp(tail, "quit") == 0)
     return 0;
+  if (std::strcmp(tail, "restartwait") == 0 && !Restarted())
+    return Restart();
   return RunWindow(instance, show, std::strcmp(tail, "timer") == 0);
 }
