@@ -55,7 +55,8 @@ WinRun RunWin(const std::vector<std::string>& args, unsigned killAt, const fs::p
   argv.push_back(nullptr);
   std::vector<std::string> variables;
   for (char** e = environ; *e; ++e)
-    if (std::string_view(*e).substr(0, sizeof kKillVariable) != std::string(kKillVariable) + "=") variables.emplace_back(*e);
+    if (std::string_view(*e).substr(0, sizeof kKillVariable) != std::string(kKillVariable) + "=")
+      variables.emplace_back(*e);
   if (killAt) variables.push_back(std::string(kKillVariable) + "=" + std::to_string(killAt));
   std::vector<char*> envp;
   for (std::string& v : variables) envp.push_back(v.data());
@@ -87,7 +88,8 @@ std::string ProfileValue(const std::string& text, const std::string& section, co
   for (const auto& [name, lines] : applytest::SplitSections(text)) {
     if (strcasecmp(name.c_str(), section.c_str()) != 0) continue;
     for (const std::string& line : lines)
-      if (line.size() > key.size() && line[key.size()] == '=' && strncasecmp(line.c_str(), key.c_str(), key.size()) == 0)
+      if (line.size() > key.size() && line[key.size()] == '=' &&
+          strncasecmp(line.c_str(), key.c_str(), key.size()) == 0)
         return line.substr(key.size() + 1);
   }
   return "";
@@ -127,7 +129,8 @@ std::vector<std::string> TemporaryFiles(const fs::path& root)
 {
   std::vector<std::string> found;
   for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.path().filename().string().starts_with(kTemporaryPrefix)) found.push_back(entry.path().filename().string());
+    if (entry.path().filename().string().starts_with(kTemporaryPrefix))
+      found.push_back(entry.path().filename().string());
   return found;
 }
 
@@ -168,8 +171,9 @@ protected:
                           << "alt C\n"
                           << "expect window \"Set Video Mode\"\n"
                           << "key N\n";
-    return RunWin({"--headless", "--drive", "C=" + drive.string(), "--script", script.string(), "C:\\NORVO\\NVXMODE.EXE"},
-                  killAt, errors());
+    return RunWin(
+        {"--headless", "--drive", "C=" + drive.string(), "--script", script.string(), "C:\\NORVO\\NVXMODE.EXE"},
+        killAt, errors());
   }
 
   std::map<std::string, std::string> Watched(const fs::path& drive) const
