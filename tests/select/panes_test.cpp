@@ -285,6 +285,44 @@ TEST_F(PanesTest, DialogLooksAsItsReference)
   const auto refs = std::filesystem::path(__FILE__).parent_path() / "refs";
   EXPECT_TRUE(nvx::test::MatchesReference(plat::screen::Snapshot(dialog->m_hWnd), refs, "drvlist_1024x768"));
 }
+
+// The dialog on a 1024 x 768 screen of 96 and of 120 pixels per inch (small and large fonts), with a row in
+// the middle chosen and with the last row (the longest colour text) chosen: the template's font, its dialog
+// units and the list's tab stops follow the screen.
+struct SnapshotCase {
+  int logPixels;
+  const char* script;
+  const char* reference;
+};
+
+void PrintTo(const SnapshotCase& c, std::ostream* out) { *out << c.reference; }
+
+class DialogSnapshotTest : public DrvListTest, public ::testing::WithParamInterface<SnapshotCase> {
+protected:
+  void adjustSettings(plat::SessionSettings& settings) override
+  {
+    settings.screen.width = 1024;
+    settings.screen.height = 768;
+    settings.screen.logPixels = GetParam().logPixels;
+  }
+};
+
+TEST_P(DialogSnapshotTest, DialogLooksAsItsReference)
+{
+  ADRVLISTDIALOG* dialog = openRun();
+  ASSERT_NE(dialog, nullptr);
+  play(GetParam().script == std::string("row 6") ? ClickRow(6) : std::string(GetParam().script));
+  const auto refs = std::filesystem::path(__FILE__).parent_path() / "refs";
+  EXPECT_TRUE(nvx::test::MatchesReference(plat::screen::Snapshot(dialog->m_hWnd), refs, GetParam().reference));
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallAndLargeFonts, DialogSnapshotTest,
+                         ::testing::Values(SnapshotCase{96, "key END\n", "drvlist_last_96dpi"},
+                                           SnapshotCase{120, "row 6", "drvlist_1024x768_120dpi"},
+                                           SnapshotCase{120, "key END\n", "drvlist_last_120dpi"}),
+                         [](const ::testing::TestParamInfo<SnapshotCase>& param) {
+                           return std::string(param.param.reference);
+                         });
 #endif
 
 }  // namespace
