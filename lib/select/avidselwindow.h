@@ -74,6 +74,8 @@ public:
   int16_t PRETRANSLATEMSG(MSG* msg);
   // The selection flow: commands 161 and 164, and a restore from the icon.
   void STARTSELECTION(int16_t rateSelection);
+  // STARTSELECTION's steps up to the filled mode list; an out-of-memory exception leaves it.
+  void OPENSELECTION();
   // Reads /M, /F<path> or a bare path into the show mode and the INF path; 0 or 1035.
   int16_t PARSECOMMANDLINE(const char* commandLine);
 

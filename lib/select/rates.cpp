@@ -9,6 +9,7 @@
 #include "select/avidselwindow.h"
 #include "select/catalogue.h"
 #include "select/globals.h"
+#include "select/waitrequest.h"
 #include "services/msgnum.h"
 
 RateSet g_rateTable[kMaxRateSets + 1];
@@ -169,14 +170,13 @@ int16_t LOADCATALOGUEFROM(const char* infPath)
 {
   // The tables of an earlier run are kept, whatever INF the run now uses.
   if (g_catalogueLoaded) return 0;
-  PLEASEWAIT(1);
+  WaitRequest wait;
   AINISECT section;
   // A file that cannot be read is reported by READ itself; the rate table then stays empty.
   if (section.READ(infPath, "RefreshRates", 0)) {
     const int16_t error = ReadRateSets(section);
     if (error) {
       g_modeCount = 0;
-      PLEASEWAIT(0);
       return error;
     }
   } else {
@@ -188,7 +188,7 @@ int16_t LOADCATALOGUEFROM(const char* infPath)
   int16_t count = 0;
   if (section.READ(infPath, "display", 1)) error = ReadModes(section, &count);
   g_modeCount = count;
-  PLEASEWAIT(0);
+  wait.release();
   // An empty catalogue (no [display] keys, or a file that could not be read) is not kept: the next run
   // reads again, so that drivers installed in the meantime are found.
   if (!error && count > 0) g_catalogueLoaded = 1;

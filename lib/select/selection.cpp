@@ -4,28 +4,11 @@
 
 #include "select/avidselwindow.h"
 #include "select/drvlistdialog.h"
+#include "select/waitrequest.h"
 
 namespace {
 
 inline constexpr int16_t kDriversNotInstalled = 1042;
-
-// One request of the please-wait indicator, released on every way out of the step that made it.
-class WaitRequest {
-public:
-  WaitRequest() { PLEASEWAIT(1); }
-  ~WaitRequest() { release(); }
-  WaitRequest(const WaitRequest&) = delete;
-  WaitRequest& operator=(const WaitRequest&) = delete;
-
-  void release()
-  {
-    if (m_held) PLEASEWAIT(0);
-    m_held = false;
-  }
-
-private:
-  bool m_held = true;
-};
 
 // The value of the command being handled: the 32-bit value in its lParam.
 int32_t CommandValue() { return static_cast<int32_t>(CWnd::GetCurrentMessage()->lParam); }
@@ -54,6 +37,27 @@ void AVIDSELWINDOW::STARTSELECTION(int16_t rateSelection)
   }
 
   m_rateSelection = static_cast<uint16_t>(rateSelection);
+  // Memory that runs out while the catalogue is read or the list is filled has already been reported
+  // (1002); the run then ends and its owner is told 160, as after the confirmation, instead of the
+  // exception leaving the window's handler.
+  TRY
+  {
+    OPENSELECTION();
+  }
+  CATCH(CMemoryException, e)
+  {
+    DROPMODEDIALOG();
+    m_dialogReady = 0;
+    m_changed = 0;
+    m_resultCode = kResultOutOfMemory;
+    PostMessage(WM_CLOSE);
+  }
+  END_CATCH
+}
+
+// The steps of the selection flow up to the filled mode list.
+void AVIDSELWINDOW::OPENSELECTION()
+{
   WaitRequest wait;
 
   int16_t e = FINDINF();

@@ -204,6 +204,9 @@ void SetFocusTo(Window* w)
   if (w) {
     Window* top = TopLevelOf(w);
     if (top != s.active) {
+      // A disabled window (the owner of a modal box) is not activated by a focus change: the box keeps the
+      // keyboard. A dialog remembers the control as its focus for when it is active again.
+      if (top->style & WS_DISABLED) return;
       const WORD h = w->handle;
       ActivateWindow(top, WA_ACTIVE);
       if (!Alive(h)) return;

@@ -418,7 +418,6 @@ void OomSweepTest::sweep(Findings findings)
   std::vector<unsigned> inactive;
   std::vector<unsigned> halfWritten;
   std::vector<std::pair<unsigned, std::string>> ends;   // how each run ended, for the summary
-  const bool report = findings == Findings::Report;
   unsigned n = 1;
   for (; n <= kMostAllocations; ++n) {
     SCOPED_TRACE("global allocation " + std::to_string(n) + " fails");
@@ -427,7 +426,7 @@ void OomSweepTest::sweep(Findings findings)
     ends.emplace_back(n, outcome.escaped ? "out-of-memory left the run, " + Describe(outcome) : Describe(outcome));
     if (outcome.escaped) {
       escaped.push_back(n);
-      if (!report) ADD_FAILURE() << "out-of-memory reached the caller's message loop; " << Describe(outcome);
+      ADD_FAILURE() << "out-of-memory reached the caller's message loop; " << Describe(outcome);
     } else {
       // A box, or a result the owner can act on.
       EXPECT_TRUE(!outcome.boxes.empty() || (outcome.result && CleanResult(*outcome.result)))
@@ -436,7 +435,7 @@ void OomSweepTest::sweep(Findings findings)
     }
     if (outcome.inactiveBoxes > 0) {
       inactive.push_back(n);
-      if (!report) ADD_FAILURE() << "a message box was up without being the active window; " << Describe(outcome);
+      ADD_FAILURE() << "a message box was up without being the active window; " << Describe(outcome);
     }
     EXPECT_FALSE(outcome.gaveUp) << "a box or question stayed up; " << Describe(outcome);
     if (outcome.result) {
@@ -477,21 +476,13 @@ void OomSweepTest::sweep(Findings findings)
   list("SYSTEM.INI was left written in part", halfWritten);
 }
 
-// Every run ends with a box or a clean result and leaves the files whole. Three known findings are reported
-// (FINDING lines) rather than failed here; the strict sweep below fails on them and stays disabled until
-// they are fixed:
-//   - out of memory while the selection starts (STARTSELECTION: LOADCATALOGUE's and FILLMODELIST's section
-//     readers) raises the out-of-memory exception inside a command handler, and nothing between it and the
-//     program's message loop catches it: AfxWndProc passes it through DispatchMessage, CWinApp::Run and
-//     WinMain let it go, and the program ends with an uncaught exception;
-//   - the 1002 box that FILLMODELIST's section reader shows is up while the mode list dialog stays the
-//     active window, so the keyboard reaches the dialog, not the box;
-//   - out of memory in the apply step after its first write to SYSTEM.INI (the win.com rebuild, the font
-//     sections' write pass) leaves SYSTEM.INI naming the new driver and grabber without the grabber's font
-//     line; the owner is told 160.
+// Every run ends with a box or a clean result and leaves the files whole: out of memory while the selection
+// starts ends the run with 160 instead of leaving the command handler, and the 1002 box keeps the keyboard.
+// One kind of run is reported (a FINDING line) rather than failed: out of memory in the apply step after its
+// first write to SYSTEM.INI (the win.com rebuild, the font sections' write pass) leaves SYSTEM.INI naming
+// the new driver and grabber without the grabber's font line, and the owner is told 160. The write pass
+// does not undo what it wrote; the way back from such a configuration is the last good one, kept before
+// the apply.
 TEST_F(OomSweepTest, EveryGlobalAllocationFailingInTurnEndsTheRunCleanly) { sweep(Findings::Report); }
-
-// The same sweep failing on the findings above. Enable once they are fixed.
-TEST_F(OomSweepTest, DISABLED_StrictNoFindings) { sweep(Findings::Fail); }
 
 }  // namespace
