@@ -1,4 +1,5 @@
 // Bitmaps: CreateBitmap, CreateCompatibleBitmap, and LoadBitmap of BITMAP resources.
+#include <array>
 #include <cstring>
 
 #include "dib.h"
@@ -216,8 +217,20 @@ uint16_t BitmapFromDib(std::span<const uint8_t> bytes)
   const int bpp = image->blackAndWhite ? 1 : s.screenBpp();
   auto bitmap = std::make_unique<Bitmap>();
   bitmap->surface = Surface(image->width, image->height, bpp);
-  for (size_t i = 0; i < image->pixels.size(); ++i)
-    bitmap->surface.pixels[i] = Quantize(bpp, image->pixels[i]);
+  // A bitmap holds few colours, often in long runs (a run-length encoded one can fill 8192 x 8192 pixels
+  // from a few bytes): each colour is matched to the screen's once, through a small cache, not per pixel.
+  struct Cached {
+    Rgb from = 0;
+    Rgb to = 0;
+    bool used = false;
+  };
+  std::array<Cached, 256> cache{};
+  for (size_t i = 0; i < image->pixels.size(); ++i) {
+    const Rgb colour = image->pixels[i];
+    Cached& slot = cache[(colour ^ (colour >> 8) ^ (colour >> 16)) & 0xFF];
+    if (!slot.used || slot.from != colour) slot = Cached{colour, Quantize(bpp, colour), true};
+    bitmap->surface.pixels[i] = slot.to;
+  }
   return s.Add(std::move(bitmap));
 }
 
