@@ -498,6 +498,7 @@ TEST_F(HelpTest, TopicButtonsStandInAColumnBesideTheText)
     ASSERT_TRUE(text && first && second && ok);
     const int step = second->rect.top - first->rect.top;
     EXPECT_GT(step, first->rect.bottom - first->rect.top);
+    int previousTop = first->rect.top - step;
     for (int id = 168; id <= 175; ++id) {
       SCOPED_TRACE(id);
       const auto b = ControlById(*help, id);
@@ -505,7 +506,10 @@ TEST_F(HelpTest, TopicButtonsStandInAColumnBesideTheText)
       EXPECT_EQ(b->rect.left, first->rect.left);
       EXPECT_EQ(b->rect.right - b->rect.left, first->rect.right - first->rect.left);
       EXPECT_EQ(b->rect.bottom - b->rect.top, first->rect.bottom - first->rect.top);
-      EXPECT_NEAR(b->rect.top - first->rect.top, (id - 168) * step, 2);
+      // Evenly spaced: each position in dialog units is rounded to pixels on its own, so two gaps differ
+      // by a pixel at most.
+      EXPECT_NEAR(b->rect.top - previousTop, step, 1);
+      previousTop = b->rect.top;
       EXPECT_GT(b->rect.left, text->rect.right);
     }
     // OK at the lower right, below the column; the icon at the lower left, below the text.
