@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include "support/box_watcher.h"
+#include "support/idle_loop.h"
 #include "support/session_fixture.h"
 
 namespace {
@@ -141,17 +142,7 @@ protected:
     const std::string line = commandLine.empty() ? programFile : programFile + " " + commandLine;
     const UINT started = WinExec(line.c_str(), SW_SHOWNORMAL);
     ASSERT_GE(started, 32u) << line;
-    MSG msg{};
-    try {
-      while (GetMessage(&msg, nullptr, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-      }
-    } catch (const plat::InputExhausted&) {
-      // Nothing more will come.
-    } catch (const plat::PlaybackError& e) {
-      ADD_FAILURE() << e.what();
-    }
+    testsupport::RunUntilIdle();
     // The program has ended: its window "Set Video Mode" is gone.
     EXPECT_FALSE(plat::screen::FindWindow(kMainCaption).has_value())
         << "the program still waits for input\n" << plat::screen::Describe();

@@ -19,6 +19,7 @@
 #include <windows.h>
 
 #include "support/box_watcher.h"
+#include "support/idle_loop.h"
 #include "support/session_fixture.h"
 
 namespace {
@@ -130,17 +131,7 @@ protected:
   // no task has anything left to do.
   static void RunTasks()
   {
-    MSG msg{};
-    try {
-      while (GetMessage(&msg, nullptr, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-      }
-    } catch (const plat::InputExhausted&) {
-      // Nothing more will come.
-    } catch (const plat::PlaybackError& e) {
-      ADD_FAILURE() << e.what();
-    }
+    testsupport::RunUntilIdle();
   }
 
   // The busy lock's entry, from the library file of the drive, which the test holds as SETUP would.

@@ -19,6 +19,7 @@
 #include <windows.h>
 
 #include "support/box_watcher.h"
+#include "support/idle_loop.h"
 #include "support/session_fixture.h"
 #include "plat/tasks.h"
 
@@ -166,17 +167,7 @@ protected:
   // playback has handed out its last step and no task has anything left to do.
   static void RunTasks()
   {
-    MSG msg{};
-    try {
-      while (GetMessage(&msg, nullptr, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-      }
-    } catch (const plat::InputExhausted&) {
-      // Nothing more will come.
-    } catch (const plat::PlaybackError& e) {
-      ADD_FAILURE() << e.what();
-    }
+    testsupport::RunUntilIdle();
   }
 
   // The library as SETUP loads it: its file in the drive.

@@ -17,6 +17,7 @@
 #include "plat/playback.h"
 #include "plat/screen.h"
 #include "plat/tasks.h"
+#include "support/idle_loop.h"
 #include "support/session_fixture.h"
 #include "windows.h"
 
@@ -54,17 +55,7 @@ protected:
   static void Run()
   {
     ASSERT_GE(WinExec(kControlFile, SW_SHOWNORMAL), 32u);
-    MSG msg{};
-    try {
-      while (GetMessage(&msg, nullptr, 0, 0)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-      }
-    } catch (const plat::InputExhausted&) {
-      // Nothing more will come.
-    } catch (const plat::PlaybackError& e) {
-      ADD_FAILURE() << e.what();
-    }
+    testsupport::RunUntilIdle();
   }
 
   // The applet's icon as the library hands it to Control Panel (CPL_INQUIRE's idIcon), drawn on the window
