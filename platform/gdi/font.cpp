@@ -106,6 +106,28 @@ std::string FindFile(std::string_view family, bool bold, bool italic)
 
 int Round(double v) { return static_cast<int>(std::lround(v)); }
 
+// The metrics every realised font sets alike: its style as asked for and the character range of the
+// ANSI character set.
+void SetStyleMetrics(TEXTMETRIC& tm, bool bold, bool italic, const LOGFONT& log)
+{
+  tm.tmWeight = static_cast<int16_t>(bold ? FW_BOLD : FW_NORMAL);
+  tm.tmItalic = italic ? 1 : 0;
+  tm.tmUnderlined = log.lfUnderline ? 1 : 0;
+  tm.tmStruckOut = log.lfStrikeOut ? 1 : 0;
+  tm.tmFirstChar = 0x20;
+  tm.tmLastChar = 0xFF;
+  tm.tmDefaultChar = 0x1F;
+  tm.tmBreakChar = 0x20;
+}
+
+void SetAspectMetrics(TEXTMETRIC& tm, int logPixels)
+{
+  tm.tmCharSet = ANSI_CHARSET;
+  tm.tmDigitizedAspectX = static_cast<int16_t>(logPixels);
+  tm.tmDigitizedAspectY = static_cast<int16_t>(logPixels);
+}
+
+
 // ---- Raster faces -----------------------------------------------------------------------------------------
 
 // The screen faces Windows 3.1 draws from bitmaps and the character heights its font files for 96 and
@@ -321,21 +343,12 @@ std::shared_ptr<FontInstance> FontInstance::Realise(const LOGFONT& log, int logP
   }
   tm.tmAveCharWidth = static_cast<int16_t>(std::max(1, Round(avgUnits * emWidth / upem)));
   tm.tmMaxCharWidth = static_cast<int16_t>(std::max(1, Round(face->max_advance_width * emWidth / upem)));
-  tm.tmWeight = static_cast<int16_t>(bold ? FW_BOLD : FW_NORMAL);
-  tm.tmItalic = italic ? 1 : 0;
-  tm.tmUnderlined = log.lfUnderline ? 1 : 0;
-  tm.tmStruckOut = log.lfStrikeOut ? 1 : 0;
-  tm.tmFirstChar = 0x20;
-  tm.tmLastChar = 0xFF;
-  tm.tmDefaultChar = 0x1F;
-  tm.tmBreakChar = 0x20;
+  SetStyleMetrics(tm, bold, italic, log);
   const bool mono = family == kMono;
   // As in Windows, the "fixed pitch" bit is set for variable-pitch fonts.
   tm.tmPitchAndFamily = static_cast<BYTE>((mono ? 0 : TMPF_FIXED_PITCH) | TMPF_TRUETYPE | TMPF_VECTOR |
                                           (mono ? FF_MODERN : FF_SWISS));
-  tm.tmCharSet = ANSI_CHARSET;
-  tm.tmDigitizedAspectX = static_cast<int16_t>(logPixels);
-  tm.tmDigitizedAspectY = static_cast<int16_t>(logPixels);
+  SetAspectMetrics(tm, logPixels);
   font->m_logPixels = logPixels;
 
   font->m_underline = log.lfUnderline != 0;
@@ -371,20 +384,11 @@ std::shared_ptr<FontInstance> FontInstance::RealiseStrike(const Strike& strike, 
   // The strike's average width is the mean advance of its characters.
   tm.tmAveCharWidth = static_cast<int16_t>(std::max<int>(1, face->available_sizes[0].width));
   tm.tmMaxCharWidth = static_cast<int16_t>(std::max(1, static_cast<int>(size.max_advance >> 6)));
-  tm.tmWeight = static_cast<int16_t>(bold ? FW_BOLD : FW_NORMAL);
-  tm.tmItalic = italic ? 1 : 0;
-  tm.tmUnderlined = log.lfUnderline ? 1 : 0;
-  tm.tmStruckOut = log.lfStrikeOut ? 1 : 0;
-  tm.tmFirstChar = 0x20;
-  tm.tmLastChar = 0xFF;
-  tm.tmDefaultChar = 0x1F;
-  tm.tmBreakChar = 0x20;
+  SetStyleMetrics(tm, bold, italic, log);
   const bool mono = raster.family == FF_MODERN;
   // A raster font: neither TrueType nor vector; the "fixed pitch" bit set for variable pitch, as in Windows.
   tm.tmPitchAndFamily = static_cast<BYTE>((mono ? 0 : TMPF_FIXED_PITCH) | raster.family);
-  tm.tmCharSet = ANSI_CHARSET;
-  tm.tmDigitizedAspectX = static_cast<int16_t>(logPixels);
-  tm.tmDigitizedAspectY = static_cast<int16_t>(logPixels);
+  SetAspectMetrics(tm, logPixels);
 
   font->m_logPixels = logPixels;
   font->m_raster = true;
