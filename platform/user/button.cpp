@@ -1,4 +1,6 @@
 // Buttons: push and default push buttons, check boxes, radio buttons, group boxes and owner-drawn buttons.
+#include <algorithm>
+
 #include "plat/gdi.h"
 #include "user_internal.h"
 
@@ -65,7 +67,23 @@ void Paint(Window* w, HDC dc, UINT action)
     if (d->pushed) inner = Offset(inner, 1, 1);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
-    DrawText(dc, w->text.c_str(), -1, &inner, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    // A label wider than the space inside the bevel runs over the bevel, from a pixel inside the black border
+    // on the left to the button's right edge (a raster character leaves its cell's last column blank, so the
+    // ink of a label that fits keeps off the border): centred there when it fits, otherwise from its first
+    // letter on and cut at the right, so a long label in a narrow button keeps its first letters.
+    RECT label = inner;
+    UINT align = DT_CENTER;
+    RECT extent = inner;
+    DrawText(dc, w->text.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE);
+    if (Width(extent) > Width(inner)) {
+      label.left = static_cast<int16_t>(std::min<int>(inner.left, r.left + 2 + (d->pushed ? 1 : 0)));
+      label.right = static_cast<int16_t>(std::max<int>(inner.right, r.right));
+      if (Width(extent) > Width(label)) {
+        align = DT_LEFT;
+        label.right = static_cast<int16_t>(std::max<int>(inner.right, r.right - 1));
+      }
+    }
+    DrawText(dc, w->text.c_str(), -1, &label, align | DT_VCENTER | DT_SINGLELINE);
     if (d->focus) {
       RECT t = inner;
       DrawText(dc, w->text.c_str(), -1, &t, DT_CALCRECT | DT_SINGLELINE);

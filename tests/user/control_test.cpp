@@ -1,6 +1,8 @@
 // Controls outside the sample dialog: WM_CTLCOLOR for every kind, static icons and rectangles, list box
 // limits and messages, the edit control, the hourglass cursor and system-modal dialogs.
 #include <cstring>
+#include <cstdlib>
+#include <vector>
 
 #include "dlgbuild.h"
 #include "plat/display.h"
@@ -232,6 +234,59 @@ TEST_F(ControlTest, HourglassCursorIsVisibleToTests)
   EXPECT_EQ(plat::CurrentCursor(), plat::StandardCursor(32514));
   SetCursor(arrow);
   EXPECT_NE(plat::CurrentCursor(), plat::StandardCursor(32514));
+}
+
+// The columns of a push button's window, left to right, that hold ink of its label (black pixels between the
+// top and bottom borders, the border columns excluded).
+std::vector<int> InkColumns(HWND button)
+{
+  RECT r{};
+  GetWindowRect(button, &r);
+  std::vector<int> columns;
+  for (int x = r.left + 1; x < r.right - 1; ++x)
+    for (int y = r.top + 3; y < r.bottom - 3; ++y)
+      if (plat::display::ReadPixel(x, y) == RGB(0, 0, 0)) {
+        columns.push_back(x - r.left);
+        break;
+      }
+  return columns;
+}
+
+TEST_F(ControlTest, APushButtonLabelWiderThanItsBevelKeepsItsFirstLettersAndStaysOffTheBorder)
+{
+  // The same small bold face as the help dialog's topic buttons; "Mmmm" is wider than a 12-unit button.
+  user::DialogTemplateBuilder b(WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_MODALFRAME, 10, 10, 120, 60, "Labels", 6, "Helv");
+  b.Add(0x80, "OK", 20, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 4, 4, 40, 14);
+  b.Add(0x80, "Mmmmmmmm", 21, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 4, 24, 24, 14);
+  auto tmpl = b;
+  HWND dlg = CreateDialogIndirect(Instance(), tmpl.data(), nullptr, [](HWND, UINT m, WPARAM, LPARAM) -> BOOL {
+    return m == WM_INITDIALOG;
+  });
+  ASSERT_TRUE(dlg);
+  UpdateWindow(dlg);
+
+  // A label that fits inside the bevel is centred between the bevels (the shadow is wider than the highlight,
+  // and a character's cell ends in a blank column): the room on its two sides differs by two pixels at most.
+  RECT ok{};
+  GetWindowRect(GetDlgItem(dlg, 20), &ok);
+  const std::vector<int> okInk = InkColumns(GetDlgItem(dlg, 20));
+  ASSERT_FALSE(okInk.empty());
+  const int okWidth = ok.right - ok.left;
+  EXPECT_LE(std::abs(okInk.front() - (okWidth - 1 - okInk.back())), 2);
+
+  // A label too wide for the button starts one pixel inside the black border, so its first letter is whole
+  // and apart from the border, and is cut at the right, never drawn over the border there.
+  HWND wide = GetDlgItem(dlg, 21);
+  RECT r{};
+  GetWindowRect(wide, &r);
+  const std::vector<int> ink = InkColumns(wide);
+  ASSERT_FALSE(ink.empty());
+  EXPECT_EQ(ink.front(), 2);
+  for (int y = r.top + 3; y < r.bottom - 3; ++y) {
+    EXPECT_NE(plat::display::ReadPixel(r.left + 1, y), RGB(0, 0, 0)) << "row " << y - r.top;
+    EXPECT_EQ(plat::display::ReadPixel(r.right - 1, y), RGB(0, 0, 0)) << "row " << y - r.top;
+  }
+  DestroyWindow(dlg);
 }
 
 TEST_F(ControlTest, SystemModalDialogTakesAllInputAndBeepsAtOtherClicks)
