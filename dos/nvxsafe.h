@@ -92,6 +92,10 @@ class NVXSAFE {
     uint32_t crc = 0;
   };
 
+  // The keys of [LastGood] besides FileN, in upper case.
+  enum : uint16_t { KEY_SLOT, KEY_MODE, KEY_DATE, KEY_STATE, KEY_APPLYING, KEY_FILES, KEYS };
+  static constexpr const char* KEYNAMES[KEYS] = {"SLOT", "MODE", "DATE", "STATE", "APPLYING", "FILES"};
+
   static char UPPER(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
   [[gnu::noinline]] static uint16_t LENGTH(const char* text) {
@@ -186,15 +190,12 @@ class NVXSAFE {
     APPEND(path, name);
   }
 
-  // <set>\<slot>\F<n>.SAV
+  // <set>\<slot>\F<n>.SAV (n from 1 to 16)
   void SAVEDPATH(char* path, uint16_t index) {
-    uint16_t number = static_cast<uint16_t>(index + 1u);
-    char name[] = {'\\', m_slot, '\\', 'F', static_cast<char>('0' + number / 10u),
-                   static_cast<char>('0' + number % 10u), '.', 'S', 'A', 'V', '\0'};
-    if (number < 10) {
-      for (uint16_t i = 4; name[i] != '\0'; ++i) name[i] = name[i + 1];
-    }
+    char name[] = {'\\', m_slot, '\\', 'F', '1', '\0', '\0'};
+    name[index < 9 ? 4 : 5] = static_cast<char>('0' + (index + 1u) % 10u);
     MANIFESTPATH(path, name);
+    APPEND(path, ".SAV");
   }
 
   void TARGETPATH(char* path, uint16_t index) {
@@ -213,11 +214,18 @@ class NVXSAFE {
 
   // ---- The manifest ----
 
-  // The text starts with the key (upper case) and then, after blanks, <end>.
-  [[gnu::noinline]] static bool STARTS(const char* text, const char* key, char end) {
+  // The text after the key (upper case) it starts with; nullptr when it does not.
+  [[gnu::noinline]] static const char* AFTER(const char* text, const char* key) {
     while (*key != '\0') {
-      if (UPPER(*text++) != *key++) return false;
+      if (UPPER(*text++) != *key++) return nullptr;
     }
+    return text;
+  }
+
+  // The text starts with the key and then, after blanks, <end>.
+  static bool STARTS(const char* text, const char* key, char end) {
+    text = AFTER(text, key);
+    if (text == nullptr) return false;
     while (*text == ' ' || *text == '\t') ++text;
     return *text == end;
   }
@@ -301,7 +309,7 @@ class NVXSAFE {
     m_manifest[m_length] = '\0';
     bool inSection = false;
     uint32_t seen = 0;
-    int32_t files = -1;
+    for (const char*& v : m_values) v = "";
     for (char* line = m_manifest; line < m_manifest + m_length; line += LENGTH(line) + 1) {
       char* key = line;
       while (*key == ' ' || *key == '\t') ++key;
@@ -314,33 +322,29 @@ class NVXSAFE {
       while (*value != '=' && *value != '\0') ++value;
       if (!inSection || *value++ != '=') continue;
       while (*value == ' ' || *value == '\t') ++value;
+      uint16_t k = 0;
+      while (k < KEYS && !STARTS(key, KEYNAMES[k], '=')) ++k;
       int32_t n = 0;
-      if (STARTS(key, "SLOT", '=')) {
-        m_slot = UPPER(value[0]);
-        if (value[1] != '\0') m_slot = '\0';
-      } else if (STARTS(key, "MODE", '=')) {
-        m_mode = value;
-      } else if (STARTS(key, "DATE", '=')) {
-        m_date = value;
-      } else if (STARTS(key, "STATE", '=')) {
-        m_state = line;
-        m_stateValue = value;
-      } else if (STARTS(key, "APPLYING", '=')) {
-        m_applying = value;
-      } else if (STARTS(key, "FILES", '=')) {
-        if (!NUMBER(value, '\0', files)) return false;
-      } else if (STARTS(key, "FILE", key[4]) && NUMBER(key + 4, '=', n)) {
+      if (k < KEYS) {
+        m_values[k] = value;
+        if (k == KEY_STATE) m_state = line;
+      } else if (const char* number = AFTER(key, "FILE"); number != nullptr && NUMBER(number, '=', n)) {
         if (n < 1 || n > SAFE_MAX_FILES || !FILELINE(value, m_files[n - 1])) return false;
         seen |= 1u << (n - 1);
       }
     }
-    m_count = static_cast<uint16_t>(files);
+    const char* slot = m_values[KEY_SLOT];
+    m_slot = UPPER(slot[0]);
+    int32_t files = 0;
     // Every file from 1 to Files= is there.
-    return (m_slot == 'A' || m_slot == 'B') && files >= 1 && files <= SAFE_MAX_FILES &&
-           seen == (1u << m_count) - 1u;
+    bool whole = (m_slot == 'A' || m_slot == 'B') && slot[1] == '\0' &&
+                 NUMBER(m_values[KEY_FILES], '\0', files) && files >= 1 && files <= SAFE_MAX_FILES &&
+                 seen == (1u << files) - 1u;
+    m_count = static_cast<uint16_t>(files);
+    return whole;
   }
 
-  bool STATEIS(const char* state) const { return STARTS(m_stateValue, state, '\0'); }
+  bool STATEIS(const char* state) const { return STARTS(m_values[KEY_STATE], state, '\0'); }
 
   // ---- Files ----
 
@@ -378,13 +382,15 @@ class NVXSAFE {
   // ---- NVXSAFE: the listing ----
 
   uint8_t LIST() {
-    SAY("The last good configuration, saved in %\n  Mode:  %\n  Saved: %\n", m_set, m_mode, m_date);
+    SAY("The last good configuration, saved in %\n  Mode:  %\n  Saved: %\n", m_set, m_values[KEY_MODE],
+        m_values[KEY_DATE]);
     if (STATEIS("APPLYING")) {
-      SAY(*m_applying != '\0' ? "The last change, to %, was interrupted: the files in place may be mixed.\n"
-                              : "The last change was interrupted: the files in place may be mixed.\n",
-          m_applying);
-    } else if (STATEIS("APPLIED") && *m_applying != '\0') {
-      SAY("Since then the display was changed to %.\n", m_applying);
+      const char* applying = m_values[KEY_APPLYING];
+      SAY(*applying != '\0' ? "The last change, to %, was interrupted: the files in place may be mixed.\n"
+                             : "The last change was interrupted: the files in place may be mixed.\n",
+          applying);
+    } else if (STATEIS("APPLIED") && *m_values[KEY_APPLYING] != '\0') {
+      SAY("Since then the display was changed to %.\n", m_values[KEY_APPLYING]);
     } else if (STATEIS("RESTORED")) {
       SAY("These files were put back by the last restore.\n");
     }
@@ -457,7 +463,7 @@ class NVXSAFE {
       return code;
     }
     if (!MARKRESTORED()) SAY("(The list %\\SET.INI could not be updated.)\n", m_set);
-    SAY("The last good configuration (%) is back in place. Type WIN to start Windows.\n", m_mode);
+    SAY("The last good configuration (%) is back in place. Type WIN to start Windows.\n", m_values[KEY_MODE]);
     return SAFE_DONE;
   }
 
@@ -564,10 +570,7 @@ class NVXSAFE {
   // Pointers into the manifest's lines.
   const char* m_section = nullptr;         // the [LastGood] line
   const char* m_state = nullptr;           // the State= line
-  const char* m_stateValue = "";
-  const char* m_mode = "";
-  const char* m_date = "";
-  const char* m_applying = "";
+  const char* m_values[KEYS] = {};         // the values of the keys, "" for those not given
   char m_slot = '\0';
   SavedFile m_files[SAFE_MAX_FILES];
   uint16_t m_count = 0;

@@ -124,15 +124,19 @@ class DosMachine {
   }
 
   // The environment's segment is at 2Ch of the program segment prefix (DS). Its strings end with an empty
-  // one; then comes a count of further strings (1) and the program's full path.
+  // one (a lone 0 when there are none); then comes a count of further strings (1) and the program's full
+  // path.
   uint16_t dosProgramPath(char* out, uint16_t size) {
     uint16_t environment;
     asm volatile("movw 0x2c, %0" : "=r"(environment));
-    uint16_t at = 0;
-    // Environments hold at most 32 KB; a block without its end is not read further.
-    while (at < 0x8000 && (farByte(environment, at) != 0 || farByte(environment, at + 1u) != 0)) ++at;
-    if (at >= 0x8000 || farByte(environment, at + 2u) == 0) return 0;
-    at = static_cast<uint16_t>(at + 4u);
+    uint16_t end = 0;   // the 0 that ends the strings
+    if (farByte(environment, 0) != 0) {
+      // Environments hold at most 32 KB; a block without its end is not read further.
+      while (end < 0x8000 && (farByte(environment, end) != 0 || farByte(environment, end + 1u) != 0)) ++end;
+      ++end;
+    }
+    if (end >= 0x8000 || farByte(environment, end + 1u) == 0) return 0;
+    uint16_t at = static_cast<uint16_t>(end + 3u);
     uint16_t n = 0;
     for (char c; n + 1u < size && (c = static_cast<char>(farByte(environment, at + n))) != '\0'; ++n) out[n] = c;
     out[n] = '\0';

@@ -10,7 +10,7 @@
   const char* psp;
   asm("xorl %k0, %k0" : "=r"(psp));
   DosMachine machine;
-  // The program's state (the manifest and a copy buffer, under 9 KB) is on the stack, which DOS starts at
+  // The program's state (the manifest and a copy buffer, about 9 KB) is on the stack, which DOS starts at
   // the top of the segment, far above the image.
   nvx::dos::NVXSAFEMAIN(machine, psp + 0x81, static_cast<uint8_t>(psp[0x80]));
   __builtin_unreachable();

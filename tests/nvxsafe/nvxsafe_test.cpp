@@ -164,7 +164,8 @@ TEST_F(NvxsafeProgram, ListingSaysWhatTheStateMeans) {
       {"applying", "1024x768 256 colors (Large fonts)",
        "The last change, to 1024x768 256 colors (Large fonts), was interrupted: the files in place may be mixed."},
       {"APPLYING", "", "The last change was interrupted: the files in place may be mixed."},
-      {"applied", "800x600 16 colors (Small fonts)", "Since then the display was changed to 800x600 16 colors (Small fonts)."},
+      {"applied", "800x600 16 colors (Small fonts)",
+       "Since then the display was changed to 800x600 16 colors (Small fonts)."},
       {"restored", "", "These files were put back by the last restore."},
       {"saved", "", ""},
   };
