@@ -3,10 +3,10 @@
 # 16-bit mode rather than with the project's compiler.
 #
 #   nvx_add_real_mode_image(<target> OUTPUT <image path> SOURCE <source> LINKER_SCRIPT <script>
-#                           [INCLUDE <dir>...] [DEPENDS <file>...])
+#                           [INCLUDE <dir>...] [DEPENDS <file>...] [FLAGS <compiler flag>...])
 #
-# compiles the one source freestanding for the i386 in real mode, links it with the script and strips it to
-# the raw image; <target> builds it.
+# compiles the one source freestanding for the i386 in real mode (with the FLAGS after the common ones),
+# links it with the script and strips it to the raw image; <target> builds it.
 find_program(NVX_DOS_CXX NAMES g++ REQUIRED)
 find_program(NVX_DOS_LD NAMES ld REQUIRED)
 find_program(NVX_DOS_OBJCOPY NAMES objcopy REQUIRED)
@@ -19,7 +19,7 @@ set(NVX_REAL_MODE_FLAGS
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast -Werror=return-type)
 
 function(nvx_add_real_mode_image target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "OUTPUT;SOURCE;LINKER_SCRIPT" "INCLUDE;DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "OUTPUT;SOURCE;LINKER_SCRIPT" "INCLUDE;DEPENDS;FLAGS")
   if(NOT arg_OUTPUT OR NOT arg_SOURCE OR NOT arg_LINKER_SCRIPT)
     message(FATAL_ERROR "nvx_add_real_mode_image: OUTPUT, SOURCE and LINKER_SCRIPT are needed")
   endif()
@@ -34,7 +34,7 @@ function(nvx_add_real_mode_image target)
   endforeach()
   add_custom_command(
     OUTPUT ${arg_OUTPUT}
-    COMMAND ${NVX_DOS_CXX} ${NVX_REAL_MODE_FLAGS} ${includes} -c ${arg_SOURCE} -o ${object}
+    COMMAND ${NVX_DOS_CXX} ${NVX_REAL_MODE_FLAGS} ${arg_FLAGS} ${includes} -c ${arg_SOURCE} -o ${object}
     COMMAND ${NVX_DOS_LD} -m elf_i386 -nostdlib --gc-sections -T ${arg_LINKER_SCRIPT} -o ${elf} ${object}
     COMMAND ${NVX_DOS_OBJCOPY} -O binary ${elf} ${arg_OUTPUT}
     DEPENDS ${arg_SOURCE} ${arg_LINKER_SCRIPT} ${arg_DEPENDS}

@@ -197,6 +197,8 @@ int16_t EmuMachine::openHost(const char* path, bool create) {
   if (!host || slot == m_files.end()) return -1;
   std::error_code ec;
   if (fs::is_directory(*host, ec)) return -1;
+  if (create && isReadOnly(*host)) return -1;   // access denied
+  if (create) giveBack(*host);                  // the old contents are truncated away
   int fd = create ? ::open(host->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
                   : ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
@@ -224,8 +226,16 @@ int16_t EmuMachine::dosRead(int16_t handle, char* buffer, uint16_t count) {
 }
 
 int16_t EmuMachine::dosWrite(int16_t handle, const char* data, uint16_t count) {
+  if (handle == 1 || handle == 2) {
+    m_console.append(data, count);
+    m_events.push_back({MachineEvent::Kind::Write, {}, {}, {}, std::string(data, count), count});
+    return static_cast<int16_t>(count);
+  }
   int index = handleIndex(handle);
-  ssize_t put = index < 0 ? -1 : ::write(m_files[static_cast<size_t>(index)], data, count);
+  // A full disk takes what fits and reports the shorter count.
+  uint16_t fits = m_freeBytes ? static_cast<uint16_t>(std::min<uint64_t>(count, *m_freeBytes)) : count;
+  ssize_t put = index < 0 ? -1 : ::write(m_files[static_cast<size_t>(index)], data, fits);
+  if (put > 0 && m_freeBytes) *m_freeBytes -= static_cast<uint64_t>(put);
   int16_t result = put < 0 ? int16_t{-1} : static_cast<int16_t>(put);
   m_events.push_back({MachineEvent::Kind::Write, {}, {}, {}, std::string(data, count), result});
   return result;
@@ -239,12 +249,87 @@ void EmuMachine::dosClose(int16_t handle) {
   m_files[static_cast<size_t>(index)] = -1;
 }
 
-void EmuMachine::dosDelete(const char* path) {
+uint16_t EmuMachine::dosDelete(const char* path) {
   std::optional<fs::path> host = hostPath(path);
-  int result = -1;
+  uint16_t result = DOSERR_FILE_NOT_FOUND;
   std::error_code ec;
-  if (host && fs::is_regular_file(*host, ec)) result = ::unlink(host->c_str());
+  if (!host || !fs::is_directory(host->parent_path(), ec)) {
+    result = DOSERR_PATH_NOT_FOUND;
+  } else if (fs::is_directory(*host, ec) || (fs::is_regular_file(*host, ec) && isReadOnly(*host))) {
+    result = DOSERR_ACCESS_DENIED;
+  } else if (fs::is_regular_file(*host, ec)) {
+    giveBack(*host);
+    result = ::unlink(host->c_str()) == 0 ? 0 : DOSERR_ACCESS_DENIED;
+  }
   m_events.push_back({MachineEvent::Kind::Delete, {}, {}, path, {}, result});
+  return result;
+}
+
+// Renaming never replaces: a new name that exists is refused, as DOS does.
+uint16_t EmuMachine::dosRename(const char* from, const char* to) {
+  std::optional<fs::path> oldHost = hostPath(from);
+  std::optional<fs::path> newHost = hostPath(to);
+  uint16_t result = 0;
+  std::error_code ec;
+  if (!oldHost || !newHost || !fs::is_directory(newHost->parent_path(), ec)) {
+    result = DOSERR_PATH_NOT_FOUND;
+  } else if (!fs::is_regular_file(*oldHost, ec)) {
+    result = DOSERR_FILE_NOT_FOUND;
+  } else if (fs::exists(*newHost, ec)) {
+    result = DOSERR_ACCESS_DENIED;
+  } else {
+    fs::rename(*oldHost, *newHost, ec);
+    if (ec) {
+      result = DOSERR_ACCESS_DENIED;
+    } else if (m_readOnly.erase(*oldHost) != 0) {
+      m_readOnly.insert(*newHost);
+    }
+  }
+  m_events.push_back({MachineEvent::Kind::Rename, {}, {}, from, to, result});
+  return result;
+}
+
+int16_t EmuMachine::dosAttributes(const char* path) {
+  std::optional<fs::path> host = hostPath(path);
+  std::error_code ec;
+  if (!host) return -1;
+  if (fs::is_directory(*host, ec)) return ATTR_DIRECTORY;
+  if (!fs::is_regular_file(*host, ec)) return -1;
+  return static_cast<int16_t>(ATTR_ARCHIVE | (isReadOnly(*host) ? ATTR_READ_ONLY : 0));
+}
+
+// Drive C: in clusters of one 512-byte sector; one that never fills reports 32 MB free.
+bool EmuMachine::dosDiskSpace(uint8_t drive, DosDiskSpace& space) {
+  if (drive != 0 && drive != 3) return false;
+  space.sectorsPerCluster = 1;
+  space.bytesPerSector = 512;
+  space.freeClusters = static_cast<uint16_t>(std::min<uint64_t>(m_freeBytes.value_or(65535u * 512u) / 512u, 65535u));
+  space.totalClusters = 65535;
+  return true;
+}
+
+uint16_t EmuMachine::dosProgramPath(char* out, uint16_t size) {
+  if (size == 0) return 0;
+  size_t n = std::min<size_t>(m_programPath.size(), size - 1u);
+  std::copy_n(m_programPath.begin(), n, out);
+  out[n] = '\0';
+  return static_cast<uint16_t>(n);
+}
+
+void EmuMachine::setReadOnly(std::string_view dosPath, bool readOnly) {
+  std::optional<fs::path> host = hostPath(dosPath);
+  if (!host) return;
+  if (readOnly) {
+    m_readOnly.insert(*host);
+  } else {
+    m_readOnly.erase(*host);
+  }
+}
+
+void EmuMachine::giveBack(const fs::path& host) {
+  std::error_code ec;
+  uintmax_t size = fs::file_size(host, ec);
+  if (!ec && m_freeBytes) *m_freeBytes += size;
 }
 
 // ---- DOS: keyboard and clock ----

@@ -1,5 +1,6 @@
-// An emulated PC for nvxtest on the host: a video BIOS with a text screen that can be read back, and DOS
-// with files on a host directory standing for drive C:, a keyboard queue and a virtual clock.
+// An emulated PC for the DOS programs on the host: a video BIOS with a text screen that can be read back, and
+// DOS with files on a host directory standing for drive C: (with read-only marks and a free space that can
+// run out), standard output that can be read back, a keyboard queue and a virtual clock.
 //
 // The clock advances only when the program looks at it (or at the keyboard), so a 12-second wait takes no
 // real time and its course is the same on every run.
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,13 +41,14 @@ struct BiosConfig {
 
 // One thing the program did, in order. Keyboard and clock polls are not recorded.
 struct MachineEvent {
-  enum class Kind { Video, Open, Create, Write, Close, Delete, Exit };
+  enum class Kind { Video, Open, Create, Write, Close, Delete, Rename, Exit };
   Kind kind = Kind::Video;
   Regs in{};          // Video: registers passed
   Regs out{};         // Video: registers returned
-  std::string path;   // Open, Create, Delete: the DOS path
-  std::string data;   // Write: the bytes
-  int32_t result = 0; // Open, Create: the handle or -1; Write: bytes written; Exit: the return code
+  std::string path;   // Open, Create, Delete, Rename: the DOS path (Rename: the old one)
+  std::string data;   // Write: the bytes; Rename: the new path
+  int32_t result = 0; // Open, Create: the handle or -1; Write: bytes written; Delete, Rename: 0 or the DOS
+                      // error code; Exit: the return code
 };
 
 class EmuMachine {
@@ -58,19 +61,34 @@ class EmuMachine {
   EmuMachine(const EmuMachine&) = delete;
   EmuMachine& operator=(const EmuMachine&) = delete;
 
-  // The machine nvxtest runs on.
+  // The machine the DOS programs run on.
   void int10(Regs& regs);
   int16_t dosOpen(const char* path);
   int16_t dosCreate(const char* path);
   int16_t dosRead(int16_t handle, char* buffer, uint16_t count);
   int16_t dosWrite(int16_t handle, const char* data, uint16_t count);
   void dosClose(int16_t handle);
-  void dosDelete(const char* path);
+  uint16_t dosDelete(const char* path);
+  uint16_t dosRename(const char* from, const char* to);
+  int16_t dosAttributes(const char* path);
+  bool dosDiskSpace(uint8_t drive, DosDiskSpace& space);
+  uint16_t dosProgramPath(char* out, uint16_t size);
   bool dosKeyWaiting();
   uint8_t dosReadKey();
   void dosGetDate(DosDate& date);
   void dosGetTime(DosTime& time);
   void dosExit(uint8_t code);
+
+  // The program's own path as DOS gives it after the environment; empty: none given.
+  void setProgramPath(std::string path) { m_programPath = std::move(path); }
+  // Drive C:'s free space in bytes: writes beyond it are cut short (the disk is full), removing or
+  // truncating a file gives its bytes back. Unset: the drive never fills.
+  void setFreeBytes(std::optional<uint64_t> bytes) { m_freeBytes = bytes; }
+  std::optional<uint64_t> freeBytes() const { return m_freeBytes; }
+  // The read-only attribute of a file on C:: such a file cannot be removed or created anew.
+  void setReadOnly(std::string_view dosPath, bool readOnly);
+  // What the program wrote to standard output (handle 1) and standard error (handle 2).
+  const std::string& console() const { return m_console; }
 
   // The clock: the date and time at the start, and how far each look at the clock or the keyboard moves
   // it on.
@@ -116,6 +134,8 @@ class EmuMachine {
   void tick() { m_nowMs += m_pollStepMs; }
   int handleIndex(int16_t handle) const;
   int16_t openHost(const char* path, bool create);
+  bool isReadOnly(const std::filesystem::path& host) const { return m_readOnly.contains(host); }
+  void giveBack(const std::filesystem::path& host);
 
   std::filesystem::path m_drive;
   BiosConfig m_bios;
@@ -132,6 +152,10 @@ class EmuMachine {
   static constexpr int16_t kFirstHandle = 5;   // 0 to 4 are the standard devices
   static constexpr size_t kMaxFiles = 15;
   std::array<int, kMaxFiles> m_files{};        // host descriptors, -1 when free
+  std::set<std::filesystem::path> m_readOnly;  // host files with the read-only attribute
+  std::optional<uint64_t> m_freeBytes;
+  std::string m_programPath = "C:\\NORVO\\NVXSAFE.EXE";
+  std::string m_console;
 
   int64_t m_startMs = 0;                       // the clock's start, milliseconds since 1 January 1980
   uint64_t m_nowMs = 0;                        // milliseconds since the start
@@ -140,6 +164,6 @@ class EmuMachine {
   std::optional<uint8_t> m_exitCode;
 };
 
-static_assert(Machine<EmuMachine>);
+static_assert(SafeMachine<EmuMachine>);
 
 }  // namespace nvx::dos

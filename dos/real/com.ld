@@ -1,4 +1,4 @@
-/* NVXTEST.EXE: a flat real-mode image that DOS loads at offset 100h of one segment (COM layout).
+/* NVXTEST.EXE and NVXSAFE.EXE: flat real-mode images that DOS loads at offset 100h of one segment (COM layout).
    CS = DS = ES = SS; code, constants and data share the segment with the stack. */
 OUTPUT_ARCH(i386)
 ENTRY(_start)
@@ -14,4 +14,4 @@ SECTIONS
   /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.got .got.plt .igot.plt) }
 }
 /* The image, its data and a stack of a few kilobytes must fit below FFFEh. */
-ASSERT(__image_end <= 0xC000, "NVXTEST.EXE does not fit its segment")
+ASSERT(__image_end <= 0xC000, "The image does not fit its segment")

@@ -40,9 +40,9 @@ void writeAll(const fs::path& path, std::string_view text) {
 // The batch file on D: runs the program, then finds its return code: IF ERRORLEVEL n holds for every n up
 // to the code, so the last number appended to RC.TXT is the code itself. (DOSBox's shell opens the
 // redirection of a line before it tests the condition, so each line appends rather than replaces.)
-std::string batchFile(std::string_view before, std::string_view program, std::string_view arguments) {
+std::string batchFile(std::string_view before, std::string_view command) {
   std::ostringstream bat;
-  bat << "@ECHO OFF\r\n" << before << "D:\\" << program << ' ' << arguments << "\r\n";
+  bat << "@ECHO OFF\r\n" << before << command << "\r\n";
   for (int n = 0; n <= 255; ++n) bat << "IF ERRORLEVEL " << n << " ECHO " << n << ">>D:\\RC.TXT\r\n";
   bat << "EXIT\r\n";
   return bat.str();
@@ -82,14 +82,14 @@ std::optional<fs::path> findDosbox() {
   return std::nullopt;
 }
 
-DosboxRun runInDosbox(const fs::path& dosbox, const fs::path& driveC, const fs::path& image,
-                      std::string_view arguments, const DosboxExtras& extras, std::chrono::seconds timeout) {
+namespace {
+
+// Runs the batch line <command> in DOSBox with the scratch directory <work> as D:.
+DosboxRun runBatch(const fs::path& dosbox, const fs::path& driveC, const TempDir& work, std::string_view command,
+                   const DosboxExtras& extras, std::chrono::seconds timeout) {
   DosboxRun result;
-  TempDir work("dosbox");
-  const std::string program = "NVXTEST.EXE";
-  fs::copy_file(image, work.path() / program);
   for (const auto& [name, bytes] : extras.helpers) writeAll(work.path() / name, bytes);
-  writeAll(work.path() / "RUN.BAT", batchFile(extras.before, program, arguments));
+  writeAll(work.path() / "RUN.BAT", batchFile(extras.before, command));
   const fs::path conf = work.path() / "dosbox.conf";
   writeAll(conf, configFile(driveC, work.path()));
   const fs::path home = work.path() / "home";
@@ -161,6 +161,24 @@ DosboxRun runInDosbox(const fs::path& dosbox, const fs::path& driveC, const fs::
   }
   std::istringstream rc(readAll(work.path() / "RC.TXT"));
   for (int n = 0; rc >> n;) result.errorLevel = n;
+  return result;
+}
+
+}  // namespace
+
+DosboxRun runInDosbox(const fs::path& dosbox, const fs::path& driveC, const fs::path& image,
+                      std::string_view arguments, const DosboxExtras& extras, std::chrono::seconds timeout) {
+  TempDir work("dosbox");
+  const std::string program = "NVXTEST.EXE";
+  fs::copy_file(image, work.path() / program);
+  return runBatch(dosbox, driveC, work, "D:\\" + program + ' ' + std::string(arguments), extras, timeout);
+}
+
+DosboxRun runCommandInDosbox(const fs::path& dosbox, const fs::path& driveC, std::string_view command,
+                             const DosboxExtras& extras, std::chrono::seconds timeout) {
+  TempDir work("dosbox");
+  DosboxRun result = runBatch(dosbox, driveC, work, std::string(command) + " >D:\\OUT.TXT", extras, timeout);
+  result.output = readAll(work.path() / "OUT.TXT");
   return result;
 }
 

@@ -35,6 +35,7 @@ void PreviewWait(benchmark::State& state)
   namespace fs = std::filesystem;
   fs::copy(NVX_DEMO_DRIVE, drive.root(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   fs::copy_file(NVXTEST_IMAGE, drive.root() / "NORVO" / "NVXTEST.EXE", fs::copy_options::overwrite_existing);
+  fs::copy_file(NVXSAFE_IMAGE, drive.root() / "NORVO" / "NVXSAFE.EXE", fs::copy_options::overwrite_existing);
 
   double processor = 0;
   double wall = 0;

@@ -68,6 +68,7 @@ protected:
     SelectTest::SetUp();
     fs::copy(NVX_DEMO_DRIVE, root(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     fs::copy_file(NVXTEST_IMAGE, root() / "NORVO" / "NVXTEST.EXE", fs::copy_options::overwrite_existing);
+    fs::copy_file(NVXSAFE_IMAGE, root() / "NORVO" / "NVXSAFE.EXE", fs::copy_options::overwrite_existing);
     g_catalogueLoaded = 0;
     plat::ForgetFinishedDosBoxes();
     m_owner = std::make_unique<selecttest::RecordingOwner>();
