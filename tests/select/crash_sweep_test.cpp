@@ -1,7 +1,9 @@
 // Power cuts during an apply: the whole program runs under `win` on a copy of the demo drive, once for every
 // file change an apply makes, ended by the platform's kill point just before that change (as if the power
 // went). After each cut the configuration files are whole, and the next run starts, finds no temporary file
-// of the dead run left, and applies a mode.
+// of the dead run left, and applies a mode. A cut after the apply's writes began leaves the saved set saying
+// so: the next run asks whether to put it back (answered No here), and choosing the same mode again then
+// writes every file, although system.ini may already name that mode.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -36,6 +38,9 @@ constexpr int kKilledStatus = 86;
 constexpr char kTemporaryPrefix[] = ".nvxtmp-";
 // The entry name under which an apply writes an extra "device=" line before renaming it in the file text.
 constexpr char kPlaceholder[] = "D`a)Bw=";
+
+// The manifest of the saved set, relative to the drive.
+constexpr char kManifest[] = "NORVO/LASTGOOD/SET.INI";
 
 // The files whose state after a cut is checked, relative to the drive.
 constexpr const char* kWatched[] = {"WINDOWS/SYSTEM.INI", "WINDOWS/WIN.INI", "WINDOWS/WIN.COM"};
@@ -156,8 +161,16 @@ protected:
     fs::copy_file(NVX_NVXMODED, drive / "NORVO" / "NVXMODED.DLL");
   }
 
+  // True when the saved set on `drive` says that an apply was under way.
+  static bool ApplyInterrupted(const fs::path& drive)
+  {
+    return strcasecmp(ProfileValue(applytest::ReadBytes(drive / kManifest), "LastGood", "State").c_str(),
+                      "applying") == 0;
+  }
+
   // Runs the utility on `drive`, choosing `row` in the mode list, confirming it without a preview and
-  // declining the restart; `killAt` ends it at that file change.
+  // declining the restart; `killAt` ends it at that file change. When the saved set says that an apply was
+  // interrupted, the question at the start is answered No.
   WinRun Apply(const fs::path& drive, int row, unsigned killAt)
   {
     const std::string description =
@@ -165,6 +178,7 @@ protected:
     const std::string dialog = "Change Video Mode from: " + description;
     const fs::path script = m_work.root() / "play.txt";
     std::ofstream(script) << "expect window \"Video Select\"\n"
+                          << (ApplyInterrupted(drive) ? "key N\n" : "")
                           << "click \"" << dialog << "\" #106 row " << row << "\n"
                           << "click \"" << dialog << "\" OK\n"
                           << "expect window \"Preview or Confirm your choice\"\n"
@@ -211,6 +225,7 @@ TEST_F(CrashSweepTest, EveryCutLeavesWholeFilesAndTheNextRunApplies)
     SCOPED_TRACE(mode.what);
     const auto& done = applied[mode.row];
     unsigned cuts = 0;
+    unsigned interrupted = 0;
     for (unsigned n = 1;; ++n) {
       SCOPED_TRACE("cut at file change " + std::to_string(n));
       ASSERT_LT(n, 500u) << "the apply never ends";
@@ -236,6 +251,17 @@ TEST_F(CrashSweepTest, EveryCutLeavesWholeFilesAndTheNextRunApplies)
       for (const std::string& temp : TemporaryFiles(drive))
         EXPECT_TRUE(temp.starts_with(kTemporaryPrefix + std::to_string(cut.pid) + "-")) << temp;
 
+      // Choosing the same mode again writes every file, even where system.ini already names the mode.
+      const fs::path again = m_work.root() / "again";
+      if (ApplyInterrupted(drive)) {
+        ++interrupted;
+        fs::remove_all(again);
+        fs::copy(drive, again, fs::copy_options::recursive);
+        ASSERT_EQ(Apply(again, mode.row, 0).status, 0) << errorText();
+        EXPECT_EQ(Watched(again), done);
+        EXPECT_FALSE(ApplyInterrupted(again));
+      }
+
       // The next run starts on what the cut left, removes those files first, and applies a mode.
       const WinRun next = Apply(drive, mode.nextRow, 0);
       ASSERT_EQ(next.status, 0) << errorText();
@@ -248,8 +274,10 @@ TEST_F(CrashSweepTest, EveryCutLeavesWholeFilesAndTheNextRunApplies)
         EXPECT_EQ(ProfileValue(systemIni, section, key), ProfileValue(expected.at("WINDOWS/SYSTEM.INI"), section, key))
             << section << " " << key;
     }
-    // An apply changes files: at least its win.com, system.ini and win.ini writes were cut.
+    // An apply changes files: at least its win.com, system.ini and win.ini writes were cut, each after the
+    // set said that the apply was under way.
     EXPECT_GE(cuts, 3u);
+    EXPECT_GE(interrupted, 3u);
   }
 }
 
