@@ -28,7 +28,7 @@ using selecttest::Notice;
 constexpr char kSystem[] = "C:\\WINDOWS\\SYSTEM\\";
 constexpr char kInterruptedText[] =
     "The last change of the video mode (to NVR-24 640x480 256 colors (Small fonts)) was interrupted, so Windows "
-    "may not start properly.\n\nPut the last good configuration back?";
+    "may not start properly. Put the last good configuration back?";
 
 // ---- CRC-32 --------------------------------------------------------------------------------------------
 
