@@ -204,6 +204,9 @@ UINT _dos_mkdir(LPCSTR path)
   std::optional<ResolvedPath> resolved = path ? ResolveDosPath(path, error) : std::nullopt;
   if (!resolved)
     return error;
+  struct stat parent {};
+  if (::stat(resolved->host.parent_path().c_str(), &parent) != 0 || !S_ISDIR(parent.st_mode))
+    return DOSERR_PATH_NOT_FOUND;
   if (!DirectoryWritable(resolved->host.parent_path()))
     return DOSERR_ACCESS_DENIED;
   if (::mkdir(resolved->host.c_str(), 0777) != 0)
