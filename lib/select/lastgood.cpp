@@ -490,7 +490,10 @@ bool SaveLastGoodSet(const char* directory, const LastGoodManifest* current, con
   static LastGoodManifest set;   // the run is single-threaded; kept off the stack
   set = LastGoodManifest{};
   LastGoodManifest existing;
-  set.slot = ReadLastGoodManifest(directory, existing) && existing.slot == 'A' ? 'B' : 'A';
+  const bool haveSet = ReadLastGoodManifest(directory, existing);
+  // While an apply is under way the set in effect is the way back: it is never replaced then.
+  if (haveSet && existing.state == LastGoodState::Applying) return false;
+  set.slot = haveSet && existing.slot == 'A' ? 'B' : 'A';
   if (current && current->slot == set.slot) return false;
   Path slotDir;
   if (!SlotDirectory(slotDir, directory, set.slot) || !EmptySlot(slotDir)) return false;
