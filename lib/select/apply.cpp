@@ -514,7 +514,9 @@ int16_t APPLYENTRY(ApplyTarget& target, int16_t position)
   }
 
   // The mode Windows already runs, chosen again without a rate: nothing to write.
-  if (target.chosenRateIndex < 0 && INILINEIS(target.systemIni, "boot", "display.drv", driver) &&
+  // After an interrupted apply or a restore the files may say so while not all of them do: written anew.
+  if (!target.writeAll && target.chosenRateIndex < 0 &&
+      INILINEIS(target.systemIni, "boot", "display.drv", driver) &&
       INILINEIS(target.systemIni, "boot.description", "display.drv", description)) {
     target.changed = 0;
     return 0;
@@ -536,6 +538,7 @@ int16_t APPLYENTRY(ApplyTarget& target, int16_t position)
   if (check == 0 && !IniWritable(target.systemIni)) check = kIniWriteFailed;
   if (check != 0) return fail(check);
 
+  if (target.beforeWrites) target.beforeWrites();
   if (target.busy) target.busy(1);
   target.changed = 1;
 
@@ -556,6 +559,7 @@ int16_t APPLYENTRY(ApplyTarget& target, int16_t position)
   // The new win.com was complete but could not take the old one's place: nothing more is written. The
   // replace reports 1043, or already 1018 when the drive is nearly full; both end the apply step here.
   if (copyResult == nvx::MSG_WRITE_ERROR || copyResult == nvx::MSG_DISK_FULL) {
+    if (target.afterWrites) target.afterWrites(false);
     if (target.busy) target.busy(0);
     target.changed = 0;
     return fail(CANTWRITE(target.windowsDir, copyResult));
@@ -569,9 +573,11 @@ int16_t APPLYENTRY(ApplyTarget& target, int16_t position)
   APPLYFONTSTO(target, kPassWrite, grabber386, triple);
   APPLYWORKTO(target, kPassWrite, workSection);
 
+  const int16_t result = copyResult != 0 ? copyResult : failed ? kIniWriteFailed : 0;
+  // A write pass that failed has recorded its code in the result code.
+  if (target.afterWrites) target.afterWrites(result == 0 && target.resultCode == 0);
   if (target.busy) target.busy(0);
 
-  const int16_t result = copyResult != 0 ? copyResult : failed ? kIniWriteFailed : 0;
   if (result != 0) {
     target.changed = 0;
     target.resultCode = result;
@@ -601,6 +607,10 @@ ApplyTarget TargetOf(AVIDSELWINDOW& window)
   target.busy = [owner, busyId](int32_t value) {
     if (owner != nullptr) ::SendMessage(owner, WM_COMMAND, busyId, static_cast<LPARAM>(value));
   };
+  LastGoodRun& lastGood = window.m_lastGood;
+  target.writeAll = lastGood.writeAll != 0;
+  target.beforeWrites = [&lastGood] { MarkLastGoodApplying(lastGood); };
+  target.afterWrites = [&lastGood](bool succeeded) { MarkLastGoodApplied(lastGood, succeeded); };
   return target;
 }
 

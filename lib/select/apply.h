@@ -21,6 +21,11 @@ struct ApplyTarget {
   int16_t resultCode = 0;             // the window's result code
   uint16_t changed = 0;               // the window's changed flag
   std::function<void(int32_t)> busy;  // sends the busy notification (1 before the writes, 0 after)
+  // The files in place are not known to be a whole configuration (an apply was interrupted, or a saved
+  // set was put back): every file is written, even when the chosen mode already looks current.
+  bool writeAll = false;
+  std::function<void()> beforeWrites;          // just before the first write
+  std::function<void(bool)> afterWrites;       // after the last write; true when every write was made
 };
 
 // The whole apply step for the entry at `position` among the [display] keys; 0 or a MessageNumber.

@@ -10,6 +10,7 @@
 //   drvlist*.cpp        OPENDRVLIST, ONRATETOGGLE, SELECTMODEROW, FILLRATELIST, SELECTCURRENTRATE
 //   trymode.cpp         TRYMODE
 //   apply*.cpp          APPLYMODE, APPLYFONTS, APPLYWORKSECTION
+//   lastgood.cpp        the saved set of the last good configuration, kept and put back
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "nvxmoded.h"
 #include "res/select_ids.h"
 #include "select/catalogue_types.h"
+#include "select/lastgood.h"
 
 class ADRVLISTDIALOG;
 
@@ -151,6 +153,10 @@ public:
   // SendMessage and PostMessage: an owner of another task is reached in its own task, and an owner that is
   // gone by then (its object deleted with it) is simply not told.
   HWND m_ownerHwnd = nullptr;
+
+  // The run's part in the last good configuration: whether its set was kept, whether the run's start put
+  // a set back, and whether the apply must write every file even when the mode looks current.
+  LastGoodRun m_lastGood{};
 
   DECLARE_MESSAGE_MAP()
 };

@@ -78,7 +78,10 @@ int16_t AVIDSELWINDOW::FILLMODELIST()
     DROPMODEDIALOG();
     return 0;
   }
-  const int16_t row = PRESELECTEDROW(m_rateSelection);
+  int16_t row = PRESELECTEDROW(m_rateSelection);
+  // After the run's start put the last good configuration back, its mode is the one in place.
+  const int16_t restoredRow = MODEENTRYROW(RestoredModePosition(m_lastGood, m_infPath));
+  if (restoredRow >= 0) row = restoredRow;
   m_modeDialog->SETSELECTION(0, row);
   if (row >= 0) m_modeDialog->SETSELECTEDMODE(&g_modeTable[MODEROWENTRY(row)]);
   if (m_rateSelection) {

@@ -95,6 +95,8 @@ int16_t AVIDSELWINDOW::CONFIRMMODE(char* text)
   m_modeDialog->GETSELECTEDMODETEXT(text);
   if (!text[0]) return -1;
 
+  // The configuration as it is before the confirmation's first write is kept as the way back.
+  KeepLastGood(m_lastGood, m_infPath, MODEROWENTRY(row));
   const int16_t entry =
       CONFIRMCHOICE(row, m_modeDialog->GETSELECTION(1), m_rateSelection, text, &m_chosenRateIndex,
                     [this](int16_t modeEntry, int16_t rateIndex, char* modeText) {

@@ -36,6 +36,10 @@ void AVIDSELWINDOW::STARTSELECTION(int16_t rateSelection)
     return;
   }
 
+  // Once a run: an apply that did not finish is offered to be undone before the mode list is filled, so
+  // that the list then shows the restored configuration.
+  CheckLastChange(m_lastGood);
+
   m_rateSelection = static_cast<uint16_t>(rateSelection);
   // Memory that runs out while the catalogue is read or the list is filled has already been reported
   // (1002); the run then ends and its owner is told 160, as after the confirmation, instead of the

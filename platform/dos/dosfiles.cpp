@@ -197,6 +197,24 @@ UINT _dos_replace(LPCSTR oldPath, LPCSTR newPath)
   return ReplaceDosFile(*from, *to);
 }
 
+// _dos_mkdir (DOS 39h)
+UINT _dos_mkdir(LPCSTR path)
+{
+  uint16_t error = DOSERR_PATH_NOT_FOUND;
+  std::optional<ResolvedPath> resolved = path ? ResolveDosPath(path, error) : std::nullopt;
+  if (!resolved)
+    return error;
+  struct stat parent {};
+  if (::stat(resolved->host.parent_path().c_str(), &parent) != 0 || !S_ISDIR(parent.st_mode))
+    return DOSERR_PATH_NOT_FOUND;
+  if (!DirectoryWritable(resolved->host.parent_path()))
+    return DOSERR_ACCESS_DENIED;
+  if (::mkdir(resolved->host.c_str(), 0777) != 0)
+    return errno == EEXIST ? DOSERR_ACCESS_DENIED : DosErrorFromErrno(errno, resolved->host);
+  NoteFileChanged();
+  return 0;
+}
+
 // _dos_getfileattr (DOS 43h, get)
 UINT _dos_getfileattr(LPCSTR path, UINT* attributes)
 {

@@ -50,6 +50,8 @@ UINT _dos_rename(LPCSTR oldPath, LPCSTR newPath);
 // Renames a file over an existing one in a single step, so the new name is never missing: the target must
 // be a plain file, not read-only and not open anywhere (else 5). Without a target it is _dos_rename.
 UINT _dos_replace(LPCSTR oldPath, LPCSTR newPath);       // 56h
+// 39h: makes a directory; 5 when its parent is read-only or the name is taken, 3 when the parent is missing.
+UINT _dos_mkdir(LPCSTR path);
 UINT _dos_setdrive(UINT drive, UINT* driveCount);      // 0Eh; drive 1 = A:
 UINT _dos_getdrive(UINT* drive);                        // 19h; drive 1 = A:
 UINT _dos_chdir(LPCSTR path);                           // 3Bh; also changes the drive's current directory

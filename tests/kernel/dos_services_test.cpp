@@ -242,6 +242,24 @@ TEST_F(DosServicesTest, RenameFollowsDosRules)
   EXPECT_EQ(readFile("C:\\WINDOWS\\C.TXT"), "a");
 }
 
+TEST_F(DosServicesTest, MakeDirectoryFollowsDosRules)
+{
+  writeFile("C:\\A.TXT", "a");
+  EXPECT_EQ(_dos_mkdir("C:\\NEW"), 0u);
+  UINT attributes = 0;
+  EXPECT_EQ(_dos_getfileattr("C:\\NEW", &attributes), 0u);
+  EXPECT_TRUE(attributes & _A_SUBDIR);
+  EXPECT_EQ(_dos_mkdir("c:\\new"), DOSERR_ACCESS_DENIED);     // the name is taken
+  EXPECT_EQ(_dos_mkdir("C:\\A.TXT"), DOSERR_ACCESS_DENIED);   // by a file too
+  EXPECT_EQ(readFile("C:\\A.TXT"), "a");
+  EXPECT_EQ(_dos_mkdir("C:\\NODIR\\NEW"), DOSERR_PATH_NOT_FOUND);
+  EXPECT_EQ(_dos_mkdir("Q:\\NEW"), DOSERR_INVALID_DRIVE);
+  fs::permissions(hostPath("C:\\NEW"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  EXPECT_EQ(_dos_mkdir("C:\\NEW\\SUB"), DOSERR_ACCESS_DENIED);   // a read-only parent
+  EXPECT_FALSE(fs::exists(hostPath("C:\\NEW") / "SUB"));
+}
+
 // The replacing rename puts a file in another's place in one step; what DOS would refuse to delete stays.
 TEST_F(DosServicesTest, ReplaceTakesTheTargetsPlaceInOneStep)
 {

@@ -1,99 +1,43 @@
 // Power cuts during an apply: the whole program runs under `win` on a copy of the demo drive, once for every
 // file change an apply makes, ended by the platform's kill point just before that change (as if the power
 // went). After each cut the configuration files are whole, and the next run starts, finds no temporary file
-// of the dead run left, and applies a mode.
+// of the dead run left, and applies a mode. A cut after the apply's writes began leaves the saved set saying
+// so: the next run asks whether to put it back (answered No here), and choosing the same mode again then
+// writes every file, although system.ini may already name that mode.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <strings.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "select/apply_fixture.h"
+#include "select/win_run.h"
 #include "support/session_fixture.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using wintest::kKilledStatus;
+using wintest::ProfileValue;
+using wintest::WinRun;
+
 // As the platform's file layer names them (platform/kernel/file.h).
-constexpr char kKillVariable[] = "NVX_KILL_AT_FILE_CHANGE";
-constexpr int kKilledStatus = 86;
 constexpr char kTemporaryPrefix[] = ".nvxtmp-";
 // The entry name under which an apply writes an extra "device=" line before renaming it in the file text.
 constexpr char kPlaceholder[] = "D`a)Bw=";
 
+// The manifest of the saved set, relative to the drive.
+constexpr char kManifest[] = "NORVO/LASTGOOD/SET.INI";
+
 // The files whose state after a cut is checked, relative to the drive.
 constexpr const char* kWatched[] = {"WINDOWS/SYSTEM.INI", "WINDOWS/WIN.INI", "WINDOWS/WIN.COM"};
-
-struct WinRun {
-  pid_t pid = -1;
-  int status = -1;   // the exit status, or -1 when the run did not end by itself within two minutes
-};
-
-// Runs win with an argument vector (no shell) and, when `killAt` is not 0, the kill point in its environment.
-WinRun RunWin(const std::vector<std::string>& args, unsigned killAt, const fs::path& errors)
-{
-  std::string program = NVX_WIN;
-  std::vector<std::string> words = args;
-  std::vector<char*> argv{program.data()};
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> variables;
-  for (char** e = environ; *e; ++e)
-    if (std::string_view(*e).substr(0, sizeof kKillVariable) != std::string(kKillVariable) + "=")
-      variables.emplace_back(*e);
-  if (killAt) variables.push_back(std::string(kKillVariable) + "=" + std::to_string(killAt));
-  std::vector<char*> envp;
-  for (std::string& v : variables) envp.push_back(v.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  WinRun run;
-  const int spawned = posix_spawn(&run.pid, NVX_WIN, &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return run;
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  while (waitpid(run.pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(run.pid, SIGKILL);
-      waitpid(run.pid, &status, 0);
-      return run;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::string ProfileValue(const std::string& text, const std::string& section, const std::string& key)
-{
-  for (const auto& [name, lines] : applytest::SplitSections(text)) {
-    if (strcasecmp(name.c_str(), section.c_str()) != 0) continue;
-    for (const std::string& line : lines)
-      if (line.size() > key.size() && line[key.size()] == '=' &&
-          strncasecmp(line.c_str(), key.c_str(), key.size()) == 0)
-        return line.substr(key.size() + 1);
-  }
-  return "";
-}
 
 std::vector<std::string> LinesOf(const std::string& text)
 {
@@ -148,16 +92,18 @@ constexpr Mode kModes[] = {
 class CrashSweepTest : public ::testing::Test {
 protected:
   // A fresh copy of the demo drive with the utility in C:\NORVO.
-  static void Install(const fs::path& drive)
+  static void Install(const fs::path& drive) { wintest::InstallUtility(drive); }
+
+  // True when the saved set on `drive` says that an apply was under way.
+  static bool ApplyInterrupted(const fs::path& drive)
   {
-    fs::remove_all(drive);
-    fs::copy(NVX_DEMO_DRIVE, drive, fs::copy_options::recursive);
-    fs::copy_file(NVX_NVXMODE, drive / "NORVO" / "NVXMODE.EXE");
-    fs::copy_file(NVX_NVXMODED, drive / "NORVO" / "NVXMODED.DLL");
+    return strcasecmp(ProfileValue(applytest::ReadBytes(drive / kManifest), "LastGood", "State").c_str(),
+                      "applying") == 0;
   }
 
   // Runs the utility on `drive`, choosing `row` in the mode list, confirming it without a preview and
-  // declining the restart; `killAt` ends it at that file change.
+  // declining the restart; `killAt` ends it at that file change. When the saved set says that an apply was
+  // interrupted, the question at the start is answered No.
   WinRun Apply(const fs::path& drive, int row, unsigned killAt)
   {
     const std::string description =
@@ -165,15 +111,14 @@ protected:
     const std::string dialog = "Change Video Mode from: " + description;
     const fs::path script = m_work.root() / "play.txt";
     std::ofstream(script) << "expect window \"Video Select\"\n"
+                          << (ApplyInterrupted(drive) ? "key N\n" : "")
                           << "click \"" << dialog << "\" #106 row " << row << "\n"
                           << "click \"" << dialog << "\" OK\n"
                           << "expect window \"Preview or Confirm your choice\"\n"
                           << "alt C\n"
                           << "expect window \"Set Video Mode\"\n"
                           << "key N\n";
-    return RunWin(
-        {"--headless", "--drive", "C=" + drive.string(), "--script", script.string(), "C:\\NORVO\\NVXMODE.EXE"},
-        killAt, errors());
+    return wintest::RunUtility(drive, script, killAt, errors());
   }
 
   std::map<std::string, std::string> Watched(const fs::path& drive) const
@@ -211,6 +156,7 @@ TEST_F(CrashSweepTest, EveryCutLeavesWholeFilesAndTheNextRunApplies)
     SCOPED_TRACE(mode.what);
     const auto& done = applied[mode.row];
     unsigned cuts = 0;
+    unsigned interrupted = 0;
     for (unsigned n = 1;; ++n) {
       SCOPED_TRACE("cut at file change " + std::to_string(n));
       ASSERT_LT(n, 500u) << "the apply never ends";
@@ -236,6 +182,17 @@ TEST_F(CrashSweepTest, EveryCutLeavesWholeFilesAndTheNextRunApplies)
       for (const std::string& temp : TemporaryFiles(drive))
         EXPECT_TRUE(temp.starts_with(kTemporaryPrefix + std::to_string(cut.pid) + "-")) << temp;
 
+      // Choosing the same mode again writes every file, even where system.ini already names the mode.
+      const fs::path again = m_work.root() / "again";
+      if (ApplyInterrupted(drive)) {
+        ++interrupted;
+        fs::remove_all(again);
+        fs::copy(drive, again, fs::copy_options::recursive);
+        ASSERT_EQ(Apply(again, mode.row, 0).status, 0) << errorText();
+        EXPECT_EQ(Watched(again), done);
+        EXPECT_FALSE(ApplyInterrupted(again));
+      }
+
       // The next run starts on what the cut left, removes those files first, and applies a mode.
       const WinRun next = Apply(drive, mode.nextRow, 0);
       ASSERT_EQ(next.status, 0) << errorText();
@@ -248,8 +205,10 @@ TEST_F(CrashSweepTest, EveryCutLeavesWholeFilesAndTheNextRunApplies)
         EXPECT_EQ(ProfileValue(systemIni, section, key), ProfileValue(expected.at("WINDOWS/SYSTEM.INI"), section, key))
             << section << " " << key;
     }
-    // An apply changes files: at least its win.com, system.ini and win.ini writes were cut.
+    // An apply changes files: at least its win.com, system.ini and win.ini writes were cut, each after the
+    // set said that the apply was under way.
     EXPECT_GE(cuts, 3u);
+    EXPECT_GE(interrupted, 3u);
   }
 }
 
