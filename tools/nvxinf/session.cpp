@@ -58,8 +58,9 @@ void CopyTree(const fs::path& from, const fs::path& to)
     if (entry.is_directory()) {
       CopyTree(entry.path(), target);
     } else if (entry.is_regular_file()) {
+      // The copy keeps the file's permissions: a read-only file stays read-only, as the apply step would
+      // find it on the drive.
       fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
-      fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
     }
   }
 }
