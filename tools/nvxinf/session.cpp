@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include <afxwin.h>
@@ -112,7 +113,12 @@ std::string LibraryText(int number)
 {
   char text[kPathSize] = {};
   DOLOADSTRING(static_cast<int16_t>(number), text, static_cast<int16_t>(sizeof(text)));
-  return text;
+  // The texts name their file where the utility fills one in ("{%s}", "%s"); here there is none to name.
+  std::string message = text;
+  for (const char* hole : {" {%s}", " %s", "{%s}", "%s"}) {
+    for (size_t at = message.find(hole); at != std::string::npos; at = message.find(hole)) message.erase(at, strlen(hole));
+  }
+  return message;
 }
 
 }  // namespace nvxinf
