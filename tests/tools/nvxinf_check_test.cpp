@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -188,6 +189,9 @@ constexpr BrokenCase kBrokenCases[] = {
      "the ^Z (end-of-file mark) on this line ends what the utility reads of [fonts]"},
     {"marker in lower case", "OEM=A1B23", "OEM=a1b23", "OEM=a1b23", "problem", "does not carry the [OEM] marker"},
 };
+
+// The case by its name in test listings.
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 class NvxinfBroken : public ::testing::TestWithParam<BrokenCase> {};
 
