@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <plat/input.h>
+
 #include "nvxinf/check.h"
 #include "nvxinf/plan.h"
 
@@ -115,6 +117,10 @@ int main(int argc, char** argv)
     if (args[0] == "check") return Check(rest);
     if (args[0] == "plan") return Plan(rest);
   } catch (const std::exception& e) {
+    fprintf(stderr, "nvxinf: %s\n", e.what());
+    return 2;
+  } catch (const plat::InputExhausted& e) {
+    // The library waited for a person (a window other than a message box): nothing will ever answer it.
     fprintf(stderr, "nvxinf: %s\n", e.what());
     return 2;
   }
