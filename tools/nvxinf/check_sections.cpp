@@ -159,13 +159,14 @@ void Checker::checkWorkSection(const Mode& mode)
       refused = true;
       return true;
     }
-    if (!oldText.empty() && oldText.back() == '=' && StartsUpper(oldText)) {
+    // The old text up to its last character that is not a space: a key name when that is "=".
+    std::string oldEnd = oldText;
+    while (!oldEnd.empty() && oldEnd.back() == ' ') oldEnd.pop_back();
+    if (!oldEnd.empty() && oldEnd.back() == '=' && StartsUpper(oldText)) {
       add(line, "work-line-skipped",
           Format("the old text \"%s\" starts with an upper-case letter: the utility never deletes that key",
                  oldText.c_str()));
     }
-    std::string oldEnd = oldText;
-    while (!oldEnd.empty() && oldEnd.back() == ' ') oldEnd.pop_back();
     if (!oldEnd.empty() && oldEnd.back() != '=' && !StartsUpper(newText) && !newText.empty() &&
         lstrcmpi(oldText.c_str(), newText.c_str()) != 0) {
       add(line, "work-line-refused",
