@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
@@ -83,8 +84,8 @@ std::string Broken(const std::string& from, const std::string& to)
   return text;
 }
 
-// [display] keys after the last demo entry, to take the mode table past its 64 entries.
-std::string ManyEntries()
+// [display] keys PREFIX1, PREFIX2 ... after the last demo entry, each with its value.
+std::string ManyEntries(int count, const std::string& prefix)
 {
   const std::string last = "nvx640c=2:NVX24.DRV";
   std::string text = ReadBytes(kDemoInf);
@@ -92,7 +93,7 @@ std::string ManyEntries()
   const size_t lineEnd = text.find("\r\n", lineStart) + 2;
   const std::string value = text.substr(lineStart + 7, lineEnd - lineStart - 7);
   std::string extra;
-  for (int i = 1; i <= 60; ++i) extra += "more" + std::to_string(i) + "=" + value;
+  for (int i = 1; i <= count; ++i) extra += prefix + std::to_string(i) + "=" + value;
   text.insert(lineEnd, extra);
   return text;
 }
@@ -217,11 +218,29 @@ INSTANTIATE_TEST_SUITE_P(OneFaultEach, NvxinfBroken, ::testing::ValuesIn(kBroken
 
 TEST(NvxinfCheck, MoreEntriesThanTheModeTableHolds)
 {
-  const std::string text = ManyEntries();
+  const std::string text = ManyEntries(60, "more");
   const Checked checked(text);
   EXPECT_EQ(checked.result.status, 1);
   // The demo has 11 entries: the 65th is the 54th added.
   EXPECT_TRUE(checked.has(LineOf(text, "more54="), "problem", "more than 64 entries")) << Describe(checked.found);
+}
+
+TEST(NvxinfCheck, MoreKeyNamesThanTheReadersListHolds)
+{
+  const std::string prefix = "longermodename";
+  const std::string text = ManyEntries(200, prefix);
+  const Checked checked(text);
+  EXPECT_EQ(checked.result.status, 1);
+  // The names with their NULs fill 2998 bytes: the key that passes them is cut.
+  size_t bytes = 0;
+  for (const char* key : {"nvx640a", "nvx640b", "nvx800a", "nvx800b", "nvx800c", "nvx800d", "nvx1024a", "nvx1024b",
+                          "nvx1280a", "nvx1280b", "nvx640c"})
+    bytes += strlen(key) + 1;
+  int cut = 1;
+  while ((bytes += prefix.size() + std::to_string(cut).size() + 1) <= 2998) ++cut;
+  const std::string key = prefix + std::to_string(cut);
+  EXPECT_TRUE(checked.has(LineOf(text, "\n" + key + "=") + 1, "problem", "names ends in this key")) << Describe(checked.found);
+  EXPECT_TRUE(checked.has(LineOf(text, "\n" + key + "=") + 1, "problem", "a key without a value")) << Describe(checked.found);
 }
 
 // A comment after a rate line's text ends that line only: the line and the ones after it are read as meant.

@@ -131,7 +131,12 @@ void Checker::checkDisplay()
     for (const char c : mode.key) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     const bool repeated = !listed.insert(lower).second;
     mode.line = m_raw.findKey("display", mode.key);
-    if (!mode.line) mode.line = displayLine();
+    if (!mode.line) {
+      // A name of no key in the file: the end of a list of names cut inside a key, reported with the raw
+      // keys below.
+      m_cutName = mode.key;
+      continue;
+    }
     if (repeated) continue;   // reported with the raw keys below
     if (mode.entry == kMaxModes) {
       add(mode.line, "too-many-modes",
@@ -161,9 +166,15 @@ void Checker::checkDisplayKeys(const std::set<std::string>& listed)
       add(line, "display-duplicate-key",
           Format("the key %s appears twice in [display]: the utility reads the first value for both", key->c_str()));
     } else if (!listed.count(lower) && !cutReported) {
-      add(line, "display-names-cut",
-          "the utility's list of [display] names ends before this key (it holds 2998 bytes of names): this entry "
-          "and the ones after it are not read");
+      std::string message =
+          "the utility's list of [display] names ends in this key (it holds 2998 bytes of names): this entry and "
+          "the ones after it are not read";
+      if (!m_cutName.empty())
+        message += Format("; the name is cut to \"%s\", a key without a value, and the utility cannot load its "
+                          "catalogue (message 1032)",
+                          m_cutName.c_str());
+      add(line, "display-names-cut", message);
+      m_catalogueExplained = true;
       cutReported = true;
     }
   }

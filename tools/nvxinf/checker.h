@@ -112,6 +112,7 @@ private:
   bool m_ratesFound = false;   // the reader found [RefreshRates]
   bool m_ratesRead = false;    // ... and read it to its end
   bool m_catalogueExplained = false;
+  std::string m_cutName;       // a [display] name the reader lists that no key of the file has
 };
 
 }  // namespace nvxinf
