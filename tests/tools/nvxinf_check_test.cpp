@@ -188,6 +188,8 @@ constexpr BrokenCase kBrokenCases[] = {
     {"missing work section", "[nvxtrue]", "[nvxtrueish]", "nvx640c=", "problem", "work section [nvxtrue] of nvx640c is missing"},
     {"end-of-file mark in a section", "1:NVXSER96.FON", "\x1A\r\n1:NVXSER96.FON", "\x1A", "problem",
      "the ^Z (end-of-file mark) on this line ends what the utility reads of [fonts]"},
+    {"header commented out", "\r\n[nvxlarge]\r\n", "\r\n; [nvxlarge]\r\n", "; [nvxlarge]", "problem",
+     "follows a \";\": the utility takes it for a comment"},
     {"marker in lower case", "OEM=A1B23", "OEM=a1b23", "OEM=a1b23", "problem", "does not carry the [OEM] marker"},
 };
 

@@ -75,11 +75,28 @@ int Checker::readerHeaderLine(const char* name, int32_t start) const
   return 0;
 }
 
-// A section the reader does not find although a header of that name stands in the file: the case rule.
+// A section the reader does not find although a header of that name stands in the file (the case rule), or
+// stands there after a ';'.
 bool Checker::reportHeaderNotFound(const char* name)
 {
   const int line = m_raw.findHeader(name);
-  if (!line) return false;
+  if (!line) {
+    // A header put after a ';' (commented out) is passed over by the reader's header search.
+    const std::string header = std::string("[") + name + "]";
+    for (int commented = 1; commented <= m_raw.lineCount(); ++commented) {
+      std::string_view text = TrimBlanks(m_raw.text(commented));
+      if (text.empty() || text.front() != ';') continue;
+      text = TrimBlanks(text.substr(1));
+      if (text.size() >= header.size() && SameIgnoringCase(text.substr(0, header.size()), header)) {
+        add(commented, "header-commented",
+            Format("the header [%s] on this line follows a \";\": the utility takes it for a comment and does not "
+                   "find the section",
+                   name));
+        return true;
+      }
+    }
+    return false;
+  }
   const std::string written = *m_raw.headerName(line);
   add(line, "header-case",
       Format("the utility does not find the header [%s] for its section \"%s\": an upper-case letter of the "

@@ -65,7 +65,8 @@ private:
   // ---- Sections read in whole-file mode -------------------------------------------------------------------
   // The line of the header that the reader matched, looking back from where its lines start.
   int readerHeaderLine(const char* name, int32_t start) const;
-  // A section the reader does not find although a header of that name stands in the file: the case rule.
+  // A section the reader does not find although a header of that name stands in the file (the case rule), or
+  // stands there after a ';'.
   bool reportHeaderNotFound(const char* name);
   // Reads a section with the library's reader in whole-file mode and hands each line it returns, with its
   // line number, to `each` until that answers false; then reports what the reader leaves unread. Returns
