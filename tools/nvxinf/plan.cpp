@@ -1,5 +1,9 @@
+// nvxinf plan: the drive is copied into the tool's scratch directory and becomes C: of a session; the row's
+// mode goes through the library's confirmation (with the preview answered yes) and its apply step there, and
+// the files of the Windows directory are compared before and after.
 #include "nvxinf/plan.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -159,11 +163,6 @@ std::vector<std::string> WinComPieces(const char* infPath, int16_t entry)
   return pieces;
 }
 
-int32_t SizeInDir(const char* dir, const std::string& name)
-{
-  return FILESIZE(dir, name.c_str());
-}
-
 }  // namespace
 
 int RunPlan(const PlanOptions& options, FILE* out, FILE* err)
@@ -262,7 +261,7 @@ int RunPlan(const PlanOptions& options, FILE* out, FILE* err)
       const auto pieces = WinComPieces(infPath, confirmed);
       const char* separator = " ";
       for (const auto& piece : pieces) {
-        fprintf(out, "%s%s (%d bytes)", separator, piece.c_str(), SizeInDir(WindowsPaths.systemDir, piece));
+        fprintf(out, "%s%s (%d bytes)", separator, piece.c_str(), FILESIZE(WindowsPaths.systemDir, piece.c_str()));
         separator = " + ";
       }
       fprintf(out, "\n  size %d bytes, was %d bytes\n", static_cast<int>(bytes.size()), winComBefore);
