@@ -31,6 +31,15 @@ public:
   char* NEXTLINE();
   char* NEXTFIELD(int16_t skip);
 
+  // Where a whole-file READ stands in the file's text, as byte offsets from the start of the file, for
+  // tools that report line numbers: LINEOFFSET is the reading position (where the next NEXTLINE starts),
+  // SECTIONENDOFFSET where the section ends for the reader (the '[' that ends it, a ^Z met while reading,
+  // or the end of the text). Both are -1 when the last READ found no section or listed keys. TEXTLOADED is
+  // 1 when the object holds the file's text (a whole-file READ could load the file), else 0.
+  int32_t LINEOFFSET() const;
+  int32_t SECTIONENDOFFSET() const;
+  int16_t TEXTLOADED() const;
+
 private:
   char* nameList = nullptr;     // key names of the section (key-list mode)
   char* valueBuf = nullptr;     // current value or line, in field-list form

@@ -245,3 +245,28 @@ char* AINISECT::NEXTFIELD(int16_t skip)
   }
   return field;
 }
+
+// ---- Where the reader stands (for tools that report line numbers) ---------------------------------------
+
+namespace {
+
+// The offset of a position inside the loaded text, or -1 for a position outside it (the key-list marker,
+// or none).
+int32_t OffsetInText(const char* text, const char* position)
+{
+  if (!text || !position) return -1;
+  const size_t length = strlen(text);
+  if (position < text || position > text + length) return -1;
+  return static_cast<int32_t>(position - text);
+}
+
+}  // namespace
+
+int32_t AINISECT::LINEOFFSET() const { return OffsetInText(fileText, linePos); }
+
+int32_t AINISECT::SECTIONENDOFFSET() const
+{
+  return OffsetInText(fileText, linePos) < 0 ? -1 : OffsetInText(fileText, sectionEnd);
+}
+
+int16_t AINISECT::TEXTLOADED() const { return fileText ? 1 : 0; }

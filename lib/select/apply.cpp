@@ -305,8 +305,7 @@ int16_t APPLYFONTSTO(ApplyTarget& target, int16_t pass, const char* grabberFile,
       char* description = section.NEXTFIELD(0);
       if (description) description = QUOTETRIM(QUOTETRIM(description));
       const char* lineTriple = section.NEXTFIELD(0);
-      const bool matches = lineTriple && (TRIPLESMATCH(lineTriple, fontTriple) ||
-                                          (lineTriple[0] && (lineTriple[1] == 'c' || lineTriple[1] == 'C')));
+      const bool matches = FONTLINEMATCHES(lineTriple, fontTriple) != 0;
       if (state == FileField::Unsafe) {
         if (writing || !matches) continue;
         target.resultCode = nvx::MSG_BAD_FORMAT;
@@ -647,4 +646,25 @@ int16_t AVIDSELWINDOW::APPLYWORKSECTION(int16_t pass, const char* sectionName)
   const int16_t result = APPLYWORKTO(target, pass, sectionName);
   TakeBack(*this, target);
   return result;
+}
+
+// ---- Queries for tools that check an OEMn.INF -----------------------------------------------------------
+
+// FONTLINEMATCHES
+// A triple whose second character is "c" or "C" ("common", usually quoted) serves every mode.
+int16_t FONTLINEMATCHES(const char* lineTriple, const char* modeTriple)
+{
+  if (!lineTriple) return 0;
+  if (TRIPLESMATCH(lineTriple, modeTriple)) return 1;
+  return lineTriple[0] && (lineTriple[1] == 'c' || lineTriple[1] == 'C') ? 1 : 0;
+}
+
+int16_t INFFILENAME(const char* field, const char** name)
+{
+  switch (PrepareFile(field, name)) {
+    case FileField::Ok: return kInfFileOk;
+    case FileField::Missing: return kInfFileMissing;
+    case FileField::Unsafe: return kInfFileUnsafe;
+  }
+  return kInfFileUnsafe;
 }

@@ -45,3 +45,16 @@ int16_t TRIPLESMATCH(const char* a, const char* b);
 // 1 when a name taken from an INF file names a file directly in its directory: not empty, no drive, no
 // backslash or slash, no "..".
 int16_t PLAINFILENAME(const char* name);
+
+// ---- Queries for tools that check an OEMn.INF -----------------------------------------------------------
+
+// 1 when a line of a font section serves a mode: its triple matches the mode's (TRIPLESMATCH), or its second
+// character is "c" or "C" (a font for every mode); 0 for a line without a triple.
+int16_t FONTLINEMATCHES(const char* lineTriple, const char* modeTriple);
+
+// How the apply step takes a file field of the INF: the disk prefix (digit and colon) removed, the rest a
+// plain name of its directory. *name receives the plain name when the field is usable, else null.
+inline constexpr int16_t kInfFileOk = 0;
+inline constexpr int16_t kInfFileMissing = 1;   // missing or empty
+inline constexpr int16_t kInfFileUnsafe = 2;    // a drive letter, a directory or "..": it would reach elsewhere
+int16_t INFFILENAME(const char* field, const char** name);

@@ -287,3 +287,12 @@ void AVIDSELWINDOW::ONCLOSE()
   DestroyWindow();
   g_windowAlive = 0;
 }
+
+// ---- The Windows paths for code that runs the selection's steps without a window ---------------------------
+
+void MAKEWINDOWSPATHS()
+{
+  if (WindowsPaths.systemDir == nullptr) MakeWindowsPaths();
+}
+
+void FREEWINDOWSPATHS() { FreeWindowsPaths(); }

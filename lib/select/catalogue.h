@@ -66,3 +66,12 @@ using TryModeFn = std::function<int16_t(int16_t entry, int16_t rateIndex, char* 
 // list or the mode was not accepted.
 int16_t CONFIRMCHOICE(int16_t row, int16_t rateRow, uint16_t rateSelection, char* text, int16_t* chosenRateIndex,
                       const TryModeFn& tryMode);
+
+// ---- Queries for tools that check an OEMn.INF -----------------------------------------------------------
+
+// 1 when a rate of a [RefreshRates] line is one LOADCATALOGUE accepts (20 to 250 Hz, or negative for a rate
+// that is listed but not offered), 0 when it makes the catalogue fail with 1032.
+int16_t RATEACCEPTED(int16_t hz);
+// The index in g_rateTable of the set that LOADCATALOGUE gives a mode (the first whose width and colour
+// count apply), or -1 when no [RefreshRates] line applies to it.
+int16_t RATESETOFMODE(const ModeEntry* mode);

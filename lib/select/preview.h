@@ -4,11 +4,13 @@
 // export (nvxmoded.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <afxwin.h>
 
 #include "nvxmoded.h"
+#include "select/catalogue_types.h"
 
 // Results of EXECWAIT.
 inline constexpr int16_t kExecDone = 0;          // the done marker appeared
@@ -55,3 +57,7 @@ private:
 
   DECLARE_MESSAGE_MAP()
 };
+
+// The key of a mode in [TRYDISPLAYS]: its width and bits per pixel ("1024_8"); 32768 colours count as 16
+// bits, so a 32768- and a 65536-colour mode of one width share a key.
+void TRYDISPLAYSKEY(const ModeEntry* mode, char* key, size_t size);

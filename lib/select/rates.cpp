@@ -59,7 +59,7 @@ int16_t ReadRateSets(AINISECT& section)
       if (!rateField || !*rateField) break;
       const auto hz = static_cast<int16_t>(XATOL(rateField));
       // Negative rates are hidden, not wrong; the reading still ends after this set.
-      if ((hz >= 0 && hz < 20) || hz > 250) error = nvx::MSG_BAD_FORMAT;
+      if (!RATEACCEPTED(hz)) error = nvx::MSG_BAD_FORMAT;
       if (hz == recorded && !matched) {
         set.currentRate = static_cast<int16_t>(k);
         matched = true;
@@ -197,3 +197,8 @@ int16_t LOADCATALOGUEFROM(const char* infPath)
 
 // LOADCATALOGUE
 int16_t AVIDSELWINDOW::LOADCATALOGUE() { return LOADCATALOGUEFROM(m_infPath); }
+
+// RATEACCEPTED: 20 to 250 Hz, or a negative rate, which is listed but never offered.
+int16_t RATEACCEPTED(int16_t hz) { return (hz >= 0 && hz < 20) || hz > 250 ? 0 : 1; }
+
+int16_t RATESETOFMODE(const ModeEntry* mode) { return mode ? static_cast<int16_t>(FindRateSet(*mode)) : -1; }

@@ -73,10 +73,7 @@ int16_t AVIDSELWINDOW::TRYMODE(int16_t modeRow, int16_t rateIndex, char* text)
   // The key of the mode in [TRYDISPLAYS]: its width and bits per pixel; 32768 colours count as 16 bits.
   char key[32] = {};
   if (modeRow >= 0 && modeRow < g_modeCount) {
-    const ModeEntry& mode = g_modeTable[modeRow];
-    int16_t bits = MYLOG2(static_cast<uint32_t>(mode.colors));
-    if (bits == 15) bits = 16;
-    std::snprintf(key, sizeof key, "%d_%d", static_cast<int16_t>(mode.width), bits);
+    TRYDISPLAYSKEY(&g_modeTable[modeRow], key, sizeof key);
   }
 
   char programPath[kValueSize] = {};
@@ -137,4 +134,12 @@ int16_t AVIDSELWINDOW::TRYMODE(int16_t modeRow, int16_t rateIndex, char* text)
   if (result == kCannotAccessResource) message = kCannotAccessResource;
   RESMESSAGEBOX(message, "", nullptr, MB_ICONSTOP | MB_OK);
   return 0;
+}
+
+// TRYDISPLAYSKEY
+void TRYDISPLAYSKEY(const ModeEntry* mode, char* key, size_t size)
+{
+  int16_t bits = MYLOG2(static_cast<uint32_t>(mode->colors));
+  if (bits == 15) bits = 16;
+  std::snprintf(key, size, "%d_%d", static_cast<int16_t>(mode->width), bits);
 }
