@@ -76,10 +76,10 @@ constexpr char kFallbackUtilityDir[] = "C:\\NORVO";
 constexpr size_t kMaxLine = 255;   // characters of a manifest line, without its CR LF
 constexpr UINT kCopyChunk = 4096;
 
-constexpr int16_t kNoWayBack = 1655;        // the set could not be written
-constexpr int16_t kInterrupted = 1656;      // the last change was interrupted: put the set back?
-constexpr int16_t kSetDamaged = 1657;       // a saved copy does not match its manifest line
-constexpr int16_t kRestoreFailed = 1658;    // a file could not be put back
+constexpr int16_t kNoWayBack = 1072;        // the set could not be written
+constexpr int16_t kInterrupted = 1073;      // the last change was interrupted: put the set back?
+constexpr int16_t kSetDamaged = 1074;       // a saved copy does not match its manifest line
+constexpr int16_t kRestoreFailed = 1075;    // a file could not be put back
 constexpr int16_t kVideoSelectCaption = 1061;
 
 using Path = char[nvx::kPathBufSize];

@@ -57,20 +57,20 @@ TEST(DoLoadString, DeliversTheTextsOfTheTable)
   }
 }
 
-TEST(DoLoadString, TheTableHoldsSeventyOneTextsInItsRanges)
+TEST(DoLoadString, TheTableHoldsSeventyFiveTextsInItsRanges)
 {
   int present = 0;
   for (int number = 1000; number < 1700; ++number) {
     char buffer[256];
     DOLOADSTRING(static_cast<int16_t>(number), buffer, sizeof buffer);
-    const bool inRange = (number >= 1002 && number <= 1071) || (number >= 1292 && number <= 1299)
+    const bool inRange = (number >= 1002 && number <= 1075) || (number >= 1292 && number <= 1299)
                          || (number >= 1640 && number <= 1654);
     if (strcmp(buffer, kFallback) != 0) {
       EXPECT_TRUE(inRange) << number;
       ++present;
     }
   }
-  EXPECT_EQ(present, 71);
+  EXPECT_EQ(present, 75);
 }
 
 TEST(DoLoadString, CutsTheTextToTheBuffer)
