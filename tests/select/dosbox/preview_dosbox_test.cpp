@@ -49,13 +49,25 @@ std::map<std::string, std::string> DriveFiles(const fs::path& root)
   return files;
 }
 
-// The same files with system.ini's DisplayIndex, which every confirmation records, left out.
+// The same files with system.ini's DisplayIndex, which every confirmation records, and the last good
+// configuration that the confirmation keeps in NORVO/LASTGOOD before its first write, left out.
 std::map<std::string, std::string> WithoutDisplayIndex(std::map<std::string, std::string> files)
 {
   std::string& system = files["WINDOWS/SYSTEM.INI"];
   const auto at = system.find("DisplayIndex=");
   if (at != std::string::npos) system.erase(at, system.find('\r', at) - at);
+  std::erase_if(files, [](const auto& file) { return file.first.starts_with("NORVO/LASTGOOD/"); });
   return files;
+}
+
+// The state the last good configuration's manifest records, or "" when there is none.
+std::string SavedSetState(const std::map<std::string, std::string>& files)
+{
+  const auto manifest = files.find("NORVO/LASTGOOD/SET.INI");
+  if (manifest == files.end()) return "";
+  const auto at = manifest->second.find("State=");
+  if (at == std::string::npos) return "";
+  return manifest->second.substr(at + 6, manifest->second.find('\r', at) - at - 6);
 }
 
 class PreviewInDosBox : public selecttest::SelectTest {
@@ -190,7 +202,10 @@ TEST_F(PreviewInDosBox, PreviewedModeIsNotKeptWithNo)
 
   WritePrivateProfileString(nullptr, nullptr, nullptr, "C:\\WINDOWS\\SYSTEM.INI");
   EXPECT_EQ(profile("Norvo", "DisplayIndex"), "2");
-  EXPECT_TRUE(WithoutDisplayIndex(DriveFiles(root())) == WithoutDisplayIndex(before)) << "a file of the drive changed";
+  const auto after = DriveFiles(root());
+  EXPECT_TRUE(WithoutDisplayIndex(after) == WithoutDisplayIndex(before)) << "a file of the drive changed";
+  // The configuration was kept before the confirmation's first write, and no apply began.
+  EXPECT_EQ(SavedSetState(after), "saved");
 }
 
 // A board that does not support 72 Hz at 640 pixels: nvxtest reports 1007, the person is told that the
