@@ -1,5 +1,5 @@
 // Files of the KERNEL: OpenFile, the _l functions, and the file layer behind them.
-#include "file.h"
+#include "kernel/file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -19,9 +19,9 @@
 #include <string>
 
 #include "dosserv.h"
-#include "session.h"
+#include "kernel/session.h"
 #include "share.h"
-#include "task.h"
+#include "kernel/task.h"
 #include "win16/kernel.h"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "../kernel/task.h"
+#include "kernel/task.h"
 #include "plat/display.h"
 #include "plat/input.h"
 #include "plat/session.h"

@@ -5,8 +5,8 @@
 // Yield, and each time a task gets the baton back it first handles what was sent to it; the sender sees the
 // answer when the baton comes back to it. A sender waiting this way still handles what is sent to itself,
 // so two tasks may send to each other.
-#include "../kernel/loader.h"
-#include "../kernel/task.h"
+#include "kernel/loader.h"
+#include "kernel/task.h"
 #include "user_internal.h"
 
 namespace user {

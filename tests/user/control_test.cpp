@@ -2,7 +2,7 @@
 // limits and messages, the edit control, the hourglass cursor and system-modal dialogs.
 #include <cstring>
 
-#include "dlgbuild.h"
+#include "user/dlgbuild.h"
 #include "plat/display.h"
 #include "user_fixture.h"
 
