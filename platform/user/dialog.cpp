@@ -5,6 +5,11 @@
 #include <strings.h>
 
 #include "dialog.h"
+#include "user_controls.h"
+#include "user_message.h"
+#include "user_paint.h"
+#include "user_rect.h"
+#include "user_window.h"
 
 namespace user {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "user_internal.h"
+#include "user_state.h"
 
 namespace user {
 

@@ -1,6 +1,9 @@
 // Keyboard navigation in dialogs: Tab and Shift+Tab through the tab stops, arrows through a group,
 // mnemonics, Enter and Esc (IsDialogMessage and its helpers).
 #include "dialog.h"
+#include "user_controls.h"
+#include "user_message.h"
+#include "user_window.h"
 
 namespace user {
 

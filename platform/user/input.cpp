@@ -2,7 +2,9 @@
 // input sources (the display, playback) and the translation of keys into characters.
 #include "plat/display.h"
 #include "plat/input.h"
-#include "user_internal.h"
+#include "user_message.h"
+#include "user_state.h"
+#include "user_window.h"
 
 namespace user {
 

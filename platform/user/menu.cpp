@@ -4,6 +4,10 @@
 #include <cstring>
 
 #include "menu.h"
+#include "user_menu.h"
+#include "user_message.h"
+#include "user_paint.h"
+#include "user_window.h"
 #include "plat/module.h"
 
 namespace user {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "user_internal.h"
+#include "user_state.h"
 
 namespace user {
 

@@ -1,6 +1,11 @@
 // Menus on the screen: where the items of the bar and of a popup lie, how an item is drawn, the menu bar
 // itself and the window class of dropped popups.
 #include "menu.h"
+#include "user_controls.h"
+#include "user_menu.h"
+#include "user_paint.h"
+#include "user_rect.h"
+#include "user_window.h"
 
 namespace user {
 

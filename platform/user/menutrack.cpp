@@ -1,6 +1,12 @@
 // The menu loop: Alt, F10, arrows, Enter, Esc and mnemonics, and the mouse on the bar and in popups. Its
 // state lives in the session (State::menuTracker) for as long as the loop runs.
 #include "menu.h"
+#include "user_controls.h"
+#include "user_menu.h"
+#include "user_message.h"
+#include "user_paint.h"
+#include "user_rect.h"
+#include "user_window.h"
 
 namespace user {
 

@@ -6,7 +6,12 @@
 #include "kernel/task.h"
 #include "plat/input.h"
 #include "plat/session.h"
-#include "user_internal.h"
+#include "user_menu.h"
+#include "user_message.h"
+#include "user_paint.h"
+#include "user_rect.h"
+#include "user_state.h"
+#include "user_window.h"
 
 namespace user {
 

@@ -15,7 +15,10 @@
 #include "plat/input.h"
 #include "plat/screen.h"
 #include "plat/session.h"
-#include "user_internal.h"
+#include "user_controls.h"
+#include "user_menu.h"
+#include "user_state.h"
+#include "user_window.h"
 
 namespace plat {
 

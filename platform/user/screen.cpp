@@ -4,7 +4,9 @@
 
 #include "plat/display.h"
 #include "plat/screen.h"
-#include "user_internal.h"
+#include "user_controls.h"
+#include "user_state.h"
+#include "user_window.h"
 
 namespace plat::screen {
 

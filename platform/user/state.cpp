@@ -5,7 +5,10 @@
 #include "kernel/task.h"
 #include "plat/input.h"
 #include "plat/session.h"
-#include "user_internal.h"
+#include "user_paint.h"
+#include "user_rect.h"
+#include "user_state.h"
+#include "user_window.h"
 
 namespace user {
 

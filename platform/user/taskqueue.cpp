@@ -7,7 +7,9 @@
 // so two tasks may send to each other.
 #include "kernel/loader.h"
 #include "kernel/task.h"
-#include "user_internal.h"
+#include "user_message.h"
+#include "user_state.h"
+#include "user_window.h"
 
 namespace user {
 

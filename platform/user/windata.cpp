@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "wintree.h"
+#include "user_message.h"
+#include "user_paint.h"
+#include "user_window.h"
 
 namespace user {
 

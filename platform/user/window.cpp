@@ -5,6 +5,11 @@
 #include <functional>
 
 #include "wintree.h"
+#include "user_menu.h"
+#include "user_message.h"
+#include "user_paint.h"
+#include "user_rect.h"
+#include "user_window.h"
 
 namespace user {
 

@@ -1,6 +1,10 @@
 // Activation and focus: which top-level window is active, which window has the keyboard, the mouse capture
 // and the system-modal window.
 #include "wintree.h"
+#include "user_controls.h"
+#include "user_message.h"
+#include "user_paint.h"
+#include "user_window.h"
 
 namespace user {
 

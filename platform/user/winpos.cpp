@@ -1,6 +1,11 @@
 // Positions, sizes and show states of windows: the client area inside the frame, minimized windows in their
 // icon slots, ShowWindow, SetWindowPos and the coordinate mappings.
 #include "wintree.h"
+#include "user_menu.h"
+#include "user_message.h"
+#include "user_paint.h"
+#include "user_rect.h"
+#include "user_window.h"
 
 namespace user {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "user_internal.h"
+#include "user_state.h"
 
 namespace user {
 
