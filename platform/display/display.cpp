@@ -2,9 +2,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
-#include "gdi/gdiobj.h"
+#include "display/frame.h"
 #include "plat/display.h"
 
 namespace plat::display {
@@ -25,12 +26,24 @@ struct DisplayState {
   Backend backend = Backend::Headless;
   SdlWindow sdl;
   InputCallback callback;
+  std::atomic<bool> invalidated = false;   // the whole screen is shown again at the next look
 };
 
 DisplayState& State()
 {
   static DisplayState state;
   return state;
+}
+
+std::atomic<FrameReader> g_reader = nullptr;
+
+// Calls `look` with the screen; an empty frame when no reader is registered.
+void LookAtScreen(const std::function<void(const Frame&)>& look)
+{
+  if (const FrameReader reader = g_reader.load())
+    reader(look);
+  else
+    look(Frame{});
 }
 
 void CloseSdl(SdlWindow& w)
@@ -180,16 +193,18 @@ void Present(SdlWindow& w, bool force)
   std::vector<uint32_t> pixels;
   int width = 0;
   int height = 0;
-  {
-    auto [lock, s] = plat::gdi::Enter();
-    const plat::gdi::Surface& screen = s.screen();
+  bool changed = false;
+  LookAtScreen([&](const Frame& screen) {
     if (!force && screen.version == w.shownVersion && screen.width == w.width && screen.height == w.height)
       return;
+    changed = true;
     w.shownVersion = screen.version;
-    pixels = screen.pixels;
+    pixels.assign(screen.pixels.begin(), screen.pixels.end());
     width = screen.width;
     height = screen.height;
-  }
+  });
+  if (!changed)
+    return;
   if (width != w.width || height != w.height || !w.texture) {
     if (w.texture)
       SDL_DestroyTexture(w.texture);
@@ -208,37 +223,40 @@ void Present(SdlWindow& w, bool force)
 
 }  // namespace
 
+void SetFrameReader(FrameReader reader) { g_reader = reader; }
+
 Image Snapshot(std::optional<RECT> area)
 {
-  auto [lock, s] = plat::gdi::Enter();
-  const plat::gdi::Surface& screen = s.screen();
-  int left = 0;
-  int top = 0;
-  int right = screen.width;
-  int bottom = screen.height;
-  if (area) {
-    left = std::clamp<int>(area->left, 0, screen.width);
-    top = std::clamp<int>(area->top, 0, screen.height);
-    right = std::clamp<int>(area->right, left, screen.width);
-    bottom = std::clamp<int>(area->bottom, top, screen.height);
-  }
   Image image;
-  image.width = right - left;
-  image.height = bottom - top;
-  image.pixels.reserve(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x)
-      image.pixels.push_back(screen.at(x, y));
+  LookAtScreen([&](const Frame& screen) {
+    int left = 0;
+    int top = 0;
+    int right = screen.width;
+    int bottom = screen.height;
+    if (area) {
+      left = std::clamp<int>(area->left, 0, screen.width);
+      top = std::clamp<int>(area->top, 0, screen.height);
+      right = std::clamp<int>(area->right, left, screen.width);
+      bottom = std::clamp<int>(area->bottom, top, screen.height);
+    }
+    image.width = right - left;
+    image.height = bottom - top;
+    image.pixels.reserve(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
+        image.pixels.push_back(screen.at(x, y));
+  });
   return image;
 }
 
 COLORREF ReadPixel(int x, int y)
 {
-  auto [lock, s] = plat::gdi::Enter();
-  const plat::gdi::Surface& screen = s.screen();
-  if (!screen.contains(x, y))
-    return static_cast<COLORREF>(-1);
-  return FromRgb(screen.at(x, y));
+  auto pixel = static_cast<COLORREF>(-1);
+  LookAtScreen([&](const Frame& screen) {
+    if (screen.contains(x, y))
+      pixel = FromRgb(screen.at(x, y));
+  });
+  return pixel;
 }
 
 bool SavePng(const std::filesystem::path& file, std::optional<RECT> area)
@@ -262,11 +280,12 @@ bool Open(Backend backend, const char* windowTitle)
     return false;
   int width = 640;
   int height = 480;
-  {
-    auto [gdiLock, s] = plat::gdi::Enter();
-    width = s.screen().width;
-    height = s.screen().height;
-  }
+  LookAtScreen([&](const Frame& screen) {
+    if (screen.width > 0 && screen.height > 0) {
+      width = screen.width;
+      height = screen.height;
+    }
+  });
   SdlWindow& w = d.sdl;
   w.window = SDL_CreateWindow(windowTitle ? windowTitle : "Windows", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               width, height, 0);
@@ -313,7 +332,7 @@ int PumpEvents(int timeoutMs)
     std::lock_guard lock(d.mutex);
     if (d.backend != Backend::Sdl)
       return 0;
-    Present(d.sdl, false);
+    Present(d.sdl, d.invalidated.exchange(false));
     SDL_Event ev;
     bool any = timeoutMs > 0 ? SDL_WaitEventTimeout(&ev, timeoutMs) != 0 : SDL_PollEvent(&ev) != 0;
     while (any) {
@@ -332,10 +351,6 @@ int PumpEvents(int timeoutMs)
   return static_cast<int>(events.size());
 }
 
-void Invalidate()
-{
-  auto [lock, s] = plat::gdi::Enter();
-  ++s.screen().version;
-}
+void Invalidate() { State().invalidated = true; }
 
 }  // namespace plat::display

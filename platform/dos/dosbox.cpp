@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "../kernel/session.h"
+#include "kernel/session.h"
 #include "bootimage.h"
 #include "plat/dosbox.h"
 
@@ -283,10 +283,13 @@ void Reap(pid_t pid, DosBoxReport report)
 
 void EndAllDosBoxesHook() { EndAllDosBoxes(); }
 
+// The KERNEL's WinExec reaches the DOS box through the service registered here, when the platform loads.
+[[maybe_unused]] const bool g_starterRegistered = (SetDosBoxStarter(StartDosBox), true);
+
 }  // namespace
 
 DosBoxStart StartDosBox(const fs::path& hostDriveC, std::string_view dosProgram, std::string_view tail,
-                        const RefreshBoard& board, bool window)
+                        const RefreshBoard& board, DisplayKind display)
 {
   // EXEC starts .COM and .EXE programs only; a batch file would need the command shell to read its tail.
   const bool executable = dosProgram.ends_with(".COM") || dosProgram.ends_with(".EXE");
@@ -297,7 +300,7 @@ DosBoxStart StartDosBox(const fs::path& hostDriveC, std::string_view dosProgram,
   if (!dosbox || !SafeForAutoexec(hostDriveC.string()))
     return DosBoxStart::Failed;
   static std::once_flag registered;
-  std::call_once(registered, [] { plat::SetDosBoxEndHook(EndAllDosBoxesHook); });
+  std::call_once(registered, [] { plat::SetSessionHooks(SessionPart::DosBoxes, {.end = EndAllDosBoxesHook}); });
   Boxes().joinDoneReapers();
 
   const auto work = MakeWorkDirectory(hostDriveC);
@@ -327,7 +330,7 @@ DosBoxStart StartDosBox(const fs::path& hostDriveC, std::string_view dosProgram,
     env.emplace_back(entry);
   }
   env.push_back("HOME=" + home.string());   // DOSBox keeps its own settings there
-  if (!window)
+  if (display == DisplayKind::Headless)
     env.emplace_back("SDL_VIDEODRIVER=dummy");
   env.emplace_back("SDL_AUDIODRIVER=dummy");
   std::vector<char*> argv;

@@ -3,29 +3,20 @@
 // (NVXBOOT.COM) reads its job and leaves its result and the board's log.
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
 #include <string_view>
 
-#include "plat/session.h"
+#include "kernel/dosbox_service.h"
 
 namespace plat::dos {
 
-// The longest command tail DOS passes: the PSP holds a length byte, up to 126 characters and a CR.
-inline constexpr std::size_t kMaxCommandTail = 126;
-
-enum class DosBoxStart {
-  Started,
-  BadProgram,   // not a program the loader can start (no .COM or .EXE on C:, path or tail too long)
-  Failed,       // DOSBox is missing or could not start, or the work directory could not be made
-};
-
 // Starts `dosProgram` (a fully qualified DOS path on C:, "C:\NVX\NVXTEST.EXE") with its exact command tail
 // in a DOS box with the emulated `board`, and returns at once. DOSBox is run from its argument vector (never
-// a shell), shown in a window when `window`, else headless (SDL's dummy video driver). Neither the path nor
-// the tail is ever read by DOSBox's command shell: both reach the loader in its job file.
+// a shell), shown in a window when the session is, else headless (SDL's dummy video driver). Neither the path
+// nor the tail is ever read by DOSBox's command shell: both reach the loader in its job file. The KERNEL
+// reaches it as its DOS box service (kernel/dosbox_service.h).
 DosBoxStart StartDosBox(const std::filesystem::path& hostDriveC, std::string_view dosProgram, std::string_view tail,
-                        const RefreshBoard& board, bool window);
+                        const RefreshBoard& board, DisplayKind display);
 
 // Ends every DOS box still running (SIGTERM, then SIGKILL after a bound) and waits until each is reaped.
 void EndAllDosBoxes();

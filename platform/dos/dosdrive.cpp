@@ -8,9 +8,9 @@
 #include <mutex>
 #include <string>
 
-#include "../kernel/dospath.h"
-#include "../kernel/file.h"
-#include "../kernel/session.h"
+#include "kernel/dospath.h"
+#include "kernel/file.h"
+#include "kernel/session.h"
 #include "dosdrive.h"
 #include "dosserv.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "../kernel/dospath.h"
-#include "../kernel/file.h"
-#include "../kernel/session.h"
+#include "kernel/dospath.h"
+#include "kernel/file.h"
+#include "kernel/session.h"
 #include "dosserv.h"
 
 namespace fs = std::filesystem;

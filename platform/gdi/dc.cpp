@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "kernel/session.h"
 #include "plat/gdi.h"
 #include "raster.h"
 
@@ -121,6 +122,11 @@ void ResetForSession()
   auto [lock, s] = Enter();
   s.Reset();
 }
+
+namespace {
+// The screen and the GDI objects start afresh in each session's own screen mode.
+[[maybe_unused]] const bool g_hooksSet = (SetSessionHooks(SessionPart::Screen, {.start = ResetForSession}), true);
+}  // namespace
 
 COLORREF NearestColor(int bitsPerPixel, COLORREF color)
 {

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "display/frame.h"
 #include "gdiobj.h"
 #include "kernel/session.h"
 
@@ -12,6 +13,16 @@ State& Instance()
   static State state;
   return state;
 }
+
+// The display reads the screen through this, with the GDI's lock held while it looks.
+void ReadScreen(const std::function<void(const display::Frame&)>& look)
+{
+  auto [lock, s] = Enter();
+  const Surface& screen = s.screen();
+  look(display::Frame{screen.width, screen.height, screen.pixels, screen.version});
+}
+
+[[maybe_unused]] const bool g_readerSet = (display::SetFrameReader(ReadScreen), true);
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-#include "dospath.h"
+#include "kernel/dospath.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "dosserv.h"
-#include "session.h"
+#include "kernel/session.h"
 
 namespace fs = std::filesystem;
 

@@ -16,7 +16,7 @@
 // instance that starts while another one runs gets a private copy of the program file mapped for it, so
 // its globals are its own, while the libraries it imports stay the ones the module uses (one per session).
 // The copy is entered in the module table as the module itself: every instance has the same module handle.
-#include "loader.h"
+#include "kernel/loader.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -33,10 +33,10 @@
 #include <mutex>
 #include <vector>
 
-#include "dospath.h"
+#include "kernel/dospath.h"
 #include "module.h"
 #include "plat/module.h"
-#include "session.h"
+#include "kernel/session.h"
 #include "share.h"
 #include "win16/kernel.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "plat/memory.h"
-#include "session.h"
-#include "task.h"
+#include "kernel/session.h"
+#include "kernel/task.h"
 #include "win16/kernel.h"
 
 namespace plat {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "session.h"
+#include "kernel/session.h"
 #include "win16/kernel.h"
 
 namespace plat {

@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dospath.h"
+#include "kernel/dospath.h"
 
 namespace plat {
 

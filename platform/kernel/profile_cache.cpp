@@ -11,9 +11,9 @@
 #include <cerrno>
 #include <mutex>
 
-#include "file.h"
+#include "kernel/file.h"
 #include "profile.h"
-#include "session.h"
+#include "kernel/session.h"
 
 namespace plat {
 

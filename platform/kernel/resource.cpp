@@ -1,5 +1,7 @@
 #include "resource.h"
 
+#include "kernel/lereader.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -13,66 +15,33 @@ constexpr uint16_t kOrdinalMark = 0xFFFF;
 constexpr uint16_t kStringType = 6;           // RT_STRING
 constexpr std::size_t kFixedHeaderTail = 16;  // data version, memory flags, language, version, characteristics
 
-class Reader {
-public:
-  explicit Reader(std::span<const uint8_t> bytes) : m_bytes(bytes) {}
-
-  std::size_t pos() const { return m_pos; }
-  bool has(std::size_t count) const { return count <= m_bytes.size() - m_pos; }
-
-  std::optional<uint16_t> word()
-  {
-    if (!has(2))
+// A type or name field: an ordinal, or a NUL-ended UTF-16 string (upper-cased, as names are compared).
+std::optional<ResourceId> ReadId(LeReader& reader)
+{
+  const uint16_t first = reader.word();
+  if (!reader.ok())
+    return std::nullopt;
+  if (first == kOrdinalMark) {
+    const uint16_t ordinal = reader.word();
+    if (!reader.ok())
       return std::nullopt;
-    const auto value = static_cast<uint16_t>(m_bytes[m_pos] | (m_bytes[m_pos + 1] << 8));
-    m_pos += 2;
-    return value;
+    return ResourceId{ordinal, {}};
   }
-
-  std::optional<uint32_t> dword()
-  {
-    const auto low = word();
-    const auto high = word();
-    if (!low || !high)
+  std::u16string text;
+  for (uint16_t unit = first; unit != 0; unit = reader.word()) {
+    text.push_back(static_cast<char16_t>(unit));
+    if (!reader.has(2))
       return std::nullopt;
-    return static_cast<uint32_t>(*low | (static_cast<uint32_t>(*high) << 16));
   }
-
-  // A type or name field: an ordinal, or a NUL-ended UTF-16 string (upper-cased, as names are compared).
-  std::optional<ResourceId> id()
-  {
-    const auto first = word();
-    if (!first)
-      return std::nullopt;
-    if (*first == kOrdinalMark) {
-      const auto ordinal = word();
-      if (!ordinal)
-        return std::nullopt;
-      return ResourceId{*ordinal, {}};
-    }
-    std::u16string text;
-    for (auto unit = first; *unit != 0; unit = word()) {
-      text.push_back(static_cast<char16_t>(*unit));
-      if (!has(2))
-        return std::nullopt;
-    }
-    ResourceId result;
-    result.name = UnicodeToAnsi(text, text.size());
-    std::ranges::transform(result.name, result.name.begin(), [](char c) {
-      return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    });
-    if (result.name.empty())
-      result.name = "#";   // an empty string name still is a name, never an ordinal
-    return result;
-  }
-
-  void alignDword() { m_pos = std::min(m_bytes.size(), (m_pos + 3) & ~std::size_t{3}); }
-  void seek(std::size_t pos) { m_pos = pos; }
-
-private:
-  std::span<const uint8_t> m_bytes;
-  std::size_t m_pos = 0;
-};
+  ResourceId result;
+  result.name = UnicodeToAnsi(text, text.size());
+  std::ranges::transform(result.name, result.name.begin(), [](char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  });
+  if (result.name.empty())
+    result.name = "#";   // an empty string name still is a name, never an ordinal
+  return result;
+}
 
 // Windows-1252 codes 0x80-0x9F that stand for characters beyond Latin-1.
 constexpr std::array<std::pair<char16_t, uint8_t>, 27> kAnsiExtras{{
@@ -136,32 +105,32 @@ std::optional<ResourceId> ResourceId::FromArgument(LPCSTR argument)
 std::optional<ResourceDirectory> ResourceDirectory::Parse(std::span<const uint8_t> image)
 {
   ResourceDirectory directory;
-  Reader reader(image);
+  LeReader reader(image);
   while (reader.has(8)) {
     const std::size_t start = reader.pos();
-    const auto dataSize = reader.dword();
-    const auto headerSize = reader.dword();
-    if (!dataSize || !headerSize || *headerSize < 8 + 4 + 4 + kFixedHeaderTail)
+    const uint32_t dataSize = reader.dword();
+    const uint32_t headerSize = reader.dword();
+    if (headerSize < 8 + 4 + 4 + kFixedHeaderTail)
       return std::nullopt;
-    if (*headerSize > image.size() - start || *dataSize > image.size() - start - *headerSize)
+    if (headerSize > image.size() - start || dataSize > image.size() - start - headerSize)
       return std::nullopt;
-    const auto type = reader.id();
-    const auto name = type ? reader.id() : std::nullopt;
+    const auto type = ReadId(reader);
+    const auto name = type ? ReadId(reader) : std::nullopt;
     if (!name)
       return std::nullopt;
     reader.alignDword();
-    if (reader.pos() + kFixedHeaderTail > start + *headerSize)
+    if (reader.pos() + kFixedHeaderTail > start + headerSize)
       return std::nullopt;
     reader.dword();   // data version
-    const auto memoryFlags = reader.word();
-    const auto language = reader.word();
-    const std::size_t dataStart = start + *headerSize;
+    const uint16_t memoryFlags = reader.word();
+    const uint16_t language = reader.word();
+    const std::size_t dataStart = start + headerSize;
     // The first record of a 32-bit image is empty (type and name 0); it only marks the format.
     if (!(type->isOrdinal() && type->ordinal == 0)) {
-      directory.m_entries.push_back(ResourceEntry{*type, *name, memoryFlags.value_or(0), language.value_or(0),
-                                                  image.subspan(dataStart, *dataSize)});
+      directory.m_entries.push_back(ResourceEntry{*type, *name, memoryFlags, language,
+                                                  image.subspan(dataStart, dataSize)});
     }
-    reader.seek(dataStart + *dataSize);
+    reader.seek(dataStart + dataSize);
     reader.alignDword();
   }
   if (reader.pos() != image.size())
@@ -185,21 +154,21 @@ std::optional<std::u16string> ResourceDirectory::StringTableEntry(uint16_t id) c
   const auto block = Find(ResourceId{kStringType, {}}, ResourceId{static_cast<uint16_t>((id >> 4) + 1), {}});
   if (!block)
     return std::nullopt;
-  Reader reader(m_entries[*block].data);
+  LeReader reader(m_entries[*block].data);
   for (unsigned index = 0; index <= (id & 15U); ++index) {
-    const auto length = reader.word();
-    if (!length || !reader.has(std::size_t{*length} * 2))
+    const uint16_t length = reader.word();
+    if (!reader.ok() || !reader.has(std::size_t{length} * 2))
       return std::nullopt;
     if (index == (id & 15U)) {
-      if (*length == 0)
+      if (length == 0)
         return std::nullopt;
       std::u16string text;
-      text.reserve(*length);
-      for (unsigned i = 0; i < *length; ++i)
-        text.push_back(static_cast<char16_t>(*reader.word()));
+      text.reserve(length);
+      for (unsigned i = 0; i < length; ++i)
+        text.push_back(static_cast<char16_t>(reader.word()));
       return text;
     }
-    reader.seek(reader.pos() + std::size_t{*length} * 2);
+    reader.seek(reader.pos() + std::size_t{length} * 2);
   }
   return std::nullopt;
 }

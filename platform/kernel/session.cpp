@@ -1,11 +1,10 @@
-#include "session.h"
+#include "kernel/session.h"
 
-#include "file.h"
-
-#include "plat/gdi.h"
-#include "plat/input.h"
+#include "kernel/dosbox_service.h"
+#include "kernel/file.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <stdexcept>
@@ -20,7 +19,11 @@ constexpr uint32_t kDosBoxClockStepMs = 20;
 std::atomic<Session*> g_current = nullptr;
 std::atomic<unsigned> g_runningDosBoxes = 0;
 std::atomic<unsigned> g_endedDosBoxes = 0;
-std::atomic<void (*)()> g_dosBoxEndHook = nullptr;
+std::atomic<DosBoxStarter> g_dosBoxStarter = nullptr;
+
+// The hooks of each SessionPart, set by the layers above when they are loaded.
+constinit std::array<std::atomic<void (*)()>, kSessionParts> g_startHooks{};
+constinit std::array<std::atomic<void (*)()>, kSessionParts> g_endHooks{};
 
 char UpperLetter(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 }  // namespace
@@ -53,15 +56,17 @@ Session::Session(SessionSettings settings) : m_settings(std::move(settings))
   for (const Drive& d : m_drives)
     RemoveLeftoverTemporaryFiles(d);
   // The screen and the GDI objects start afresh in the session's own screen mode.
-  gdi::ResetForSession();
+  for (int part = kSessionParts - 1; part >= 0; --part)
+    if (auto hook = g_startHooks[static_cast<size_t>(part)].load())
+      hook();
 }
 
 Session::~Session()
 {
-  if (auto hook = g_dosBoxEndHook.load())
-    hook();
-  // Windows go first: their destruction may still use files and memory of the session.
-  EndUserSession();
+  // The DOS boxes end first, then the windows: their destruction may still use files and memory.
+  for (int part = 0; part < kSessionParts; ++part)
+    if (auto hook = g_endHooks[static_cast<size_t>(part)].load())
+      hook();
   CloseAllFiles();
   EndAllSearches();
   FreeAllGlobalMemory();
@@ -133,7 +138,21 @@ void DosBoxEnded()
 }
 unsigned RunningDosBoxCount() { return g_runningDosBoxes.load(); }
 unsigned EndedDosBoxCount() { return g_endedDosBoxes.load(); }
-void SetDosBoxEndHook(void (*hook)()) { g_dosBoxEndHook = hook; }
+
+void SetSessionHooks(SessionPart part, SessionHooks hooks)
+{
+  g_startHooks[static_cast<size_t>(part)] = hooks.start;
+  g_endHooks[static_cast<size_t>(part)] = hooks.end;
+}
+
+void SetDosBoxStarter(DosBoxStarter starter) { g_dosBoxStarter = starter; }
+
+DosBoxStart StartDosBox(const std::filesystem::path& hostDriveC, std::string_view dosProgram, std::string_view tail,
+                        const RefreshBoard& board, DisplayKind display)
+{
+  const DosBoxStarter starter = g_dosBoxStarter.load();
+  return starter ? starter(hostDriveC, dosProgram, tail, board, display) : DosBoxStart::Failed;
+}
 
 bool AdvanceVirtualClockWhenIdle(std::optional<uint32_t> deadline)
 {

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "session.h"
+#include "kernel/session.h"
 #include "win16/kernel.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // Every task runs on its own host thread, but a baton lets only one of them run at a time. A task gives the
 // baton to the next ready task in Yield (USER calls it where a task waits for messages); it waits until the
 // baton comes back. A program task ends when its WinMain returns.
-#include "task.h"
+#include "kernel/task.h"
 
 #include <dlfcn.h>
 
@@ -17,12 +17,11 @@
 #include <string>
 #include <thread>
 
-#include "../dos/dosbox.h"
-#include "file.h"
-#include "loader.h"
+#include "kernel/dosbox_service.h"
+#include "kernel/file.h"
+#include "kernel/loader.h"
+#include "kernel/session.h"
 #include "plat/memory.h"
-#include "plat/display.h"
-#include "session.h"
 #include "win16/kernel.h"
 
 namespace plat::tasks {
@@ -305,19 +304,18 @@ UINT WinExec(LPCSTR cmdLine, UINT cmdShow)
     // program to start.
     const std::string& dos = file->dos;
     const bool dosProgram = dos.ends_with(".COM") || dos.ends_with(".EXE");
-    if (!dosProgram || dos.substr(0, 2) != "C:" || tail.size() > plat::dos::kMaxCommandTail)
+    if (!dosProgram || dos.substr(0, 2) != "C:" || tail.size() > plat::kMaxCommandTail)
       return 11;
     plat::Session* session = plat::CurrentSession();
     const plat::Drive* c = session ? session->drive('C') : nullptr;
     if (!c)
       return 8;
-    switch (plat::dos::StartDosBox(c->root, dos, tail, session->settings().board,
-                                   plat::display::Current() == plat::display::Backend::Sdl)) {
-    case plat::dos::DosBoxStart::Started:
+    switch (plat::StartDosBox(c->root, dos, tail, session->settings().board, session->settings().display)) {
+    case plat::DosBoxStart::Started:
       return 33;   // the DOS box's instance: DOS programs are not tasks of the session
-    case plat::dos::DosBoxStart::BadProgram:
+    case plat::DosBoxStart::BadProgram:
       return 11;
-    case plat::dos::DosBoxStart::Failed:
+    case plat::DosBoxStart::Failed:
       break;
     }
     return 8;

@@ -258,6 +258,7 @@ int main(int argc, char** argv)
       settings.screen = plat::shell::ScreenModeFromSystemIniFile(*ini, settings.screen);
     // A played script runs on the virtual clock, so that its waits and timers do not depend on the machine.
     settings.clock = options->script ? plat::ClockKind::Virtual : plat::ClockKind::Real;
+    settings.display = options->headless ? plat::DisplayKind::Headless : plat::DisplayKind::Window;
 
     std::unique_ptr<plat::Session> session;
     try {
@@ -266,7 +267,7 @@ int main(int argc, char** argv)
       std::cerr << "win: " << e.what() << "\n";
       return 1;
     }
-    if (!options->headless)
+    if (settings.display == plat::DisplayKind::Window)
       plat::display::Open(plat::display::Backend::Sdl, "Windows");
 
     bool restart = false;

@@ -1,6 +1,6 @@
 // Accelerator tables: ACCELERATOR resources and TranslateAccelerator.
 #include "plat/module.h"
-#include "user_internal.h"
+#include "user_state.h"
 
 using namespace user;
 

@@ -2,7 +2,12 @@
 #include <algorithm>
 
 #include "plat/gdi.h"
-#include "user_internal.h"
+#include "user_controls.h"
+#include "user_message.h"
+#include "user_paint.h"
+#include "user_rect.h"
+#include "user_state.h"
+#include "user_window.h"
 
 namespace user {
 

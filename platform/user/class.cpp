@@ -3,7 +3,9 @@
 #include <cstring>
 #include <strings.h>
 
-#include "user_internal.h"
+#include "user_controls.h"
+#include "user_state.h"
+#include "user_window.h"
 
 namespace user {
 

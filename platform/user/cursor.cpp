@@ -2,7 +2,7 @@
 // be seen), icons through the GDI, and MessageBeep (recorded in order).
 #include "plat/gdi.h"
 #include "plat/input.h"
-#include "user_internal.h"
+#include "user_state.h"
 
 using namespace user;
 

@@ -3,7 +3,13 @@
 #include <cstring>
 
 #include "plat/gdi.h"
-#include "user_internal.h"
+#include "user_controls.h"
+#include "user_menu.h"
+#include "user_message.h"
+#include "user_paint.h"
+#include "user_rect.h"
+#include "user_state.h"
+#include "user_window.h"
 
 namespace user {
 
@@ -38,9 +44,9 @@ namespace {
 int HitTest(Window* w, int sx, int sy)
 {
   const RECT sr = ScreenRect(w);
-  if (!Contains(sr, sx, sy)) return HTNOWHERE_;
+  if (!Contains(sr, sx, sy)) return HTNOWHERE;
   if (w->style & WS_MINIMIZE) return HTCAPTION;
-  if (Contains(ClientScreenRect(w), sx, sy)) return HTCLIENT_;
+  if (Contains(ClientScreenRect(w), sx, sy)) return HTCLIENT;
   const int x = sx - sr.left, y = sy - sr.top;
   const CaptionParts p = CaptionLayout(w);
   if (Contains(p.sysMenu, x, y)) return HTSYSMENU;
@@ -236,7 +242,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (wParam == VK_F10) SendMsg(TopLevelOf(w), WM_SYSCOMMAND, SC_KEYMENU, 0);
     return 0;
   case WM_SETCURSOR:
-    if (LOWORD(lParam) == HTCLIENT_ && w->cls->cursor) {
+    if (LOWORD(lParam) == HTCLIENT && w->cls->cursor) {
       SetCursor(w->cls->cursor);
       return TRUE;
     }

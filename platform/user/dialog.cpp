@@ -1,11 +1,15 @@
-// The dialog manager: dialogs built from DIALOG templates in dialog units, modeless and modal dialogs,
-// the default dialog procedure, and keyboard navigation (IsDialogMessage).
+// The dialog manager: dialogs built from DIALOG templates in dialog units, modeless and modal dialogs, the
+// default dialog procedure and the dialog item functions. Templates are read in dlgtemplate.cpp, keyboard
+// navigation is in dlgnav.cpp.
 #include <cstring>
-#include <span>
 #include <strings.h>
 
-#include "plat/module.h"
-#include "user_internal.h"
+#include "dialog.h"
+#include "user_controls.h"
+#include "user_message.h"
+#include "user_paint.h"
+#include "user_rect.h"
+#include "user_window.h"
 
 namespace user {
 
@@ -13,195 +17,6 @@ namespace {
 
 // Extra bytes of the dialog class: DWL_MSGRESULT, DWL_DLGPROC, DWL_USER.
 constexpr int kDlgProcOffset = DWL_DLGPROC;
-
-struct ItemTemplate {
-  DWORD style = 0;
-  DWORD exStyle = 0;
-  int x = 0, y = 0, cx = 0, cy = 0;
-  WORD id = 0;
-  std::string className;
-  std::string text;
-  bool textIsOrdinal = false;
-  WORD textOrdinal = 0;
-  std::vector<uint8_t> data;
-};
-
-struct DialogTemplate {
-  DWORD style = 0;
-  DWORD exStyle = 0;
-  int x = 0, y = 0, cx = 0, cy = 0;
-  std::string menu;
-  WORD menuOrdinal = 0;
-  std::string className;
-  std::string caption;
-  int pointSize = 0;
-  int weight = 0;
-  bool italic = false;
-  std::string face;
-  std::vector<ItemTemplate> items;
-};
-
-// A bounded reader of a template's words; any read past the end marks it failed.
-class Reader {
-public:
-  explicit Reader(std::span<const uint8_t> bytes) : m_bytes(bytes) {}
-  bool ok() const { return m_ok; }
-  size_t pos() const { return m_pos; }
-  WORD word()
-  {
-    if (m_pos + 2 > m_bytes.size()) {
-      m_ok = false;
-      return 0;
-    }
-    const WORD v = static_cast<WORD>(m_bytes[m_pos] | (m_bytes[m_pos + 1] << 8));
-    m_pos += 2;
-    return v;
-  }
-  DWORD dword()
-  {
-    const DWORD lo = word();
-    const DWORD hi = word();
-    return lo | (hi << 16);
-  }
-  uint8_t byte()
-  {
-    if (m_pos + 1 > m_bytes.size()) {
-      m_ok = false;
-      return 0;
-    }
-    return m_bytes[m_pos++];
-  }
-  // A NUL-ended UTF-16 string as ANSI text (characters beyond Latin-1 become '?').
-  std::string string()
-  {
-    std::string out;
-    for (;;) {
-      const WORD c = word();
-      if (!m_ok || c == 0) break;
-      if (out.size() < 1024) out.push_back(c < 256 ? static_cast<char>(c) : '?');
-    }
-    return out;
-  }
-  // A name or ordinal field: 0 = none, 0xFFFF then an ordinal, else a string.
-  std::string nameOrOrdinal(WORD& ordinal)
-  {
-    ordinal = 0;
-    if (m_pos + 2 > m_bytes.size()) {
-      m_ok = false;
-      return {};
-    }
-    const WORD first = static_cast<WORD>(m_bytes[m_pos] | (m_bytes[m_pos + 1] << 8));
-    if (first == 0) {
-      m_pos += 2;
-      return {};
-    }
-    if (first == 0xFFFF) {
-      m_pos += 2;
-      ordinal = word();
-      return {};
-    }
-    return string();
-  }
-  void align4() { m_pos = (m_pos + 3) & ~static_cast<size_t>(3); }
-  std::vector<uint8_t> bytes(size_t n)
-  {
-    if (m_pos + n > m_bytes.size()) {
-      m_ok = false;
-      return {};
-    }
-    std::vector<uint8_t> v(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_pos), m_bytes.begin() + static_cast<std::ptrdiff_t>(m_pos + n));
-    m_pos += n;
-    return v;
-  }
-
-private:
-  std::span<const uint8_t> m_bytes;
-  size_t m_pos = 0;
-  bool m_ok = true;
-};
-
-const char* PredefinedClass(WORD atom)
-{
-  switch (atom) {
-  case 0x80: return "BUTTON";
-  case 0x81: return "EDIT";
-  case 0x82: return "STATIC";
-  case 0x83: return "LISTBOX";
-  case 0x84: return "SCROLLBAR";
-  case 0x85: return "COMBOBOX";
-  default: return "STATIC";
-  }
-}
-
-std::optional<DialogTemplate> ParseTemplate(std::span<const uint8_t> bytes)
-{
-  Reader r(bytes);
-  DialogTemplate t;
-  const WORD ver = r.word();
-  const WORD sig = r.word();
-  const bool ex = ver == 1 && sig == 0xFFFF;
-  if (ex) {
-    r.dword();   // help id
-    t.exStyle = r.dword();
-    t.style = r.dword();
-  } else {
-    t.style = static_cast<DWORD>(ver) | (static_cast<DWORD>(sig) << 16);
-    t.exStyle = r.dword();
-  }
-  const WORD count = r.word();
-  t.x = static_cast<int16_t>(r.word());
-  t.y = static_cast<int16_t>(r.word());
-  t.cx = static_cast<int16_t>(r.word());
-  t.cy = static_cast<int16_t>(r.word());
-  t.menu = r.nameOrOrdinal(t.menuOrdinal);
-  WORD classOrdinal = 0;
-  t.className = r.nameOrOrdinal(classOrdinal);
-  t.caption = r.string();
-  if (t.style & DS_SETFONT) {
-    t.pointSize = r.word();
-    if (ex) {
-      t.weight = r.word();
-      t.italic = r.byte() != 0;
-      r.byte();   // character set
-    }
-    t.face = r.string();
-  }
-  if (!r.ok()) return std::nullopt;
-  for (WORD i = 0; i < count; ++i) {
-    r.align4();
-    ItemTemplate it;
-    if (ex) {
-      r.dword();   // help id
-      it.exStyle = r.dword();
-      it.style = r.dword();
-    } else {
-      it.style = r.dword();
-      it.exStyle = r.dword();
-    }
-    it.x = static_cast<int16_t>(r.word());
-    it.y = static_cast<int16_t>(r.word());
-    it.cx = static_cast<int16_t>(r.word());
-    it.cy = static_cast<int16_t>(r.word());
-    it.id = ex ? static_cast<WORD>(r.dword()) : r.word();
-    WORD cls = 0;
-    it.className = r.nameOrOrdinal(cls);
-    if (it.className.empty()) it.className = PredefinedClass(cls);
-    it.text = r.nameOrOrdinal(it.textOrdinal);
-    it.textIsOrdinal = it.text.empty() && it.textOrdinal != 0;
-    const WORD extra = r.word();
-    if (extra) it.data = r.bytes(extra);
-    if (!r.ok()) return std::nullopt;
-    t.items.push_back(std::move(it));
-  }
-  return t;
-}
-
-std::optional<DialogTemplate> TemplateFromResource(HINSTANCE instance, LPCSTR name)
-{
-  auto bytes = plat::ResourceBytes(instance, name, RT_DIALOG);
-  if (bytes.empty()) return std::nullopt;
-  return ParseTemplate(bytes);
-}
 
 BaseUnits UnitsOfFont(HFONT font)
 {
@@ -230,8 +45,6 @@ SIZE WindowSizeFor(DWORD style, DWORD exStyle, int cx, int cy, bool hasMenu)
   int extraTop = hasMenu ? GetSystemMetrics(SM_CYMENU) + 1 : 0;
   return SIZE{static_cast<int16_t>(cx + 1000 - Width(c)), static_cast<int16_t>(cy + 1000 - Height(c) + extraTop)};
 }
-
-bool Navigable(const Window* c) { return (c->style & WS_VISIBLE) && !(c->style & WS_DISABLED); }
 
 struct PendingDialog {
   DLGPROC proc = nullptr;
@@ -332,70 +145,6 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND ownerH
   return W(HWND_FROM_WORD(dh)) ? dlg : nullptr;
 }
 
-Window* FirstTabStop(Window* dlg)
-{
-  for (Window* c : dlg->children)
-    if ((c->style & WS_TABSTOP) && Navigable(c)) return c;
-  return nullptr;
-}
-
-void SetDlgFocus(Window* dlg, Window* c)
-{
-  if (!c) return;
-  // Edit controls select their whole text when tabbed into, without scrolling it: a multi-line box keeps
-  // showing its first line.
-  const WORD code = GetDialogCode(c, nullptr);
-  SetFocusTo(c);
-  if (code & DLGC_HASSETSEL) SendMsg(c, EM_SETSEL, TRUE, MAKELPARAM(0, 0xFFFF));
-  if (auto* d = Dialog(dlg)) d->savedFocus = c->handle;
-}
-
-// The control a mnemonic letter names: the first control after the focus whose text has "&letter"; a
-// static text's mnemonic moves to the control after it.
-Window* MnemonicTarget(Window* dlg, Window* from, int ch)
-{
-  const int up = (ch >= 'a' && ch <= 'z') ? ch - 32 : ch;
-  auto& kids = dlg->children;
-  if (kids.empty()) return nullptr;
-  size_t start = 0;
-  if (from) {
-    auto it = std::find(kids.begin(), kids.end(), from);
-    if (it != kids.end()) start = static_cast<size_t>(it - kids.begin()) + 1;
-  }
-  for (size_t n = 0; n < kids.size(); ++n) {
-    Window* c = kids[(start + n) % kids.size()];
-    if (!Navigable(c)) continue;
-    const WORD code = GetDialogCode(c, nullptr);
-    if ((code & DLGC_STATIC) && (c->style & SS_NOPREFIX) && !(code & DLGC_BUTTON)) continue;
-    if (MnemonicOf(c->text) != up) continue;
-    if (code & DLGC_STATIC) {
-      // The next control that can take the focus.
-      auto it = std::find(kids.begin(), kids.end(), c);
-      for (++it; it != kids.end(); ++it)
-        if (Navigable(*it) && !(GetDialogCode(*it, nullptr) & DLGC_STATIC)) return *it;
-      return nullptr;
-    }
-    return c;
-  }
-  return nullptr;
-}
-
-bool HandleMnemonic(Window* dlg, Window* focus, int ch)
-{
-  Window* c = MnemonicTarget(dlg, focus, ch);
-  if (!c) return false;
-  const WORD code = GetDialogCode(c, nullptr);
-  if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
-    ClickButton(c);
-  } else if (code & DLGC_BUTTON) {
-    SetDlgFocus(dlg, c);
-    ClickButton(c);
-  } else {
-    SetDlgFocus(dlg, c);
-  }
-  return true;
-}
-
 LRESULT DefaultDialog(Window* w, UINT message, WPARAM wParam, LPARAM lParam)
 {
   HWND hwnd = H(w);
@@ -477,7 +226,6 @@ LRESULT DefaultDialog(Window* w, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 }  // namespace
-
 
 DialogData* Dialog(Window* w) { return w ? dynamic_cast<DialogData*>(w->data.get()) : nullptr; }
 
@@ -707,91 +455,6 @@ void EndDialog(HWND dialog, int result)
   }
 }
 
-// IsDialogMessage (USER): keyboard navigation for the dialog; every message for the dialog or its
-// controls is handled (translated and dispatched) and TRUE comes back; others give FALSE.
-BOOL IsDialogMessage(HWND dialog, LPMSG msg)
-{
-  Window* dlg = W(dialog);
-  if (!dlg || !msg) return FALSE;
-  Window* target = W(msg->hwnd);
-  if (!target || !IsDescendant(dlg, target)) return FALSE;
-  const WORD dh = dlg->handle;
-  auto dispatch = [&]() -> BOOL {
-    TranslateMessage(msg);
-    DispatchMessage(msg);
-    return TRUE;
-  };
-  switch (msg->message) {
-  case WM_KEYDOWN: {
-    const WORD code = GetDialogCode(target, msg);
-    if (code & DLGC_WANTALLKEYS) return dispatch();
-    switch (msg->wParam) {
-    case VK_TAB:
-      if (code & DLGC_WANTTAB) return dispatch();
-      SendMsg(dlg, WM_NEXTDLGCTL, (GetKeyState(VK_SHIFT) & 0x8000) ? 1 : 0, 0);
-      return TRUE;
-    case VK_LEFT:
-    case VK_UP:
-    case VK_RIGHT:
-    case VK_DOWN: {
-      if (code & DLGC_WANTARROWS) return dispatch();
-      const bool prev = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
-      Window* next = W(GetNextDlgGroupItem(dialog, msg->hwnd, prev ? TRUE : FALSE));
-      if (next && next != target) {
-        SetDlgFocus(dlg, next);
-        if (GetDialogCode(next, nullptr) & DLGC_RADIOBUTTON) ClickButton(next);
-      }
-      return TRUE;
-    }
-    case VK_RETURN: {
-      WORD id = IDOK;
-      Window* button = nullptr;
-      if (code & DLGC_DEFPUSHBUTTON) {
-        button = target;
-      } else {
-        const LRESULT def = SendMsg(dlg, DM_GETDEFID, 0, 0);
-        if (HIWORD(def) == DC_HASDEFID) id = LOWORD(def);
-        button = W(GetDlgItem(dialog, id));
-      }
-      if (button) {
-        if (!(button->style & WS_DISABLED) && (button->style & WS_VISIBLE)) ClickButton(button);
-        else MessageBeep(0);
-      } else {
-        SendMsg(dlg, WM_COMMAND, id, MAKELPARAM(0, BN_CLICKED));
-      }
-      return TRUE;
-    }
-    case VK_ESCAPE: {
-      HWND cancel = GetDlgItem(dialog, IDCANCEL);
-      if (cancel && !IsWindowEnabled(cancel)) {
-        MessageBeep(0);
-        return TRUE;
-      }
-      SendMsg(dlg, WM_COMMAND, IDCANCEL, MAKELPARAM(WORD_FROM_HWND(cancel), BN_CLICKED));
-      return TRUE;
-    }
-    default: return dispatch();
-    }
-  }
-  case WM_CHAR: {
-    const WORD code = GetDialogCode(target, msg);
-    if (code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) return dispatch();
-    if (msg->wParam == '\t' || msg->wParam == '\r' || msg->wParam == 0x1B) return TRUE;
-    if (HandleMnemonic(dlg, target, msg->wParam)) return TRUE;
-    return dispatch();
-  }
-  case WM_SYSCHAR:
-    if (HandleMnemonic(dlg, target, msg->wParam)) {
-      S().altAlone = false;
-      return TRUE;
-    }
-    return dispatch();
-  default: break;
-  }
-  (void)dh;
-  return dispatch();
-}
-
 HWND GetDlgItem(HWND dialog, int id)
 {
   Window* d = W(dialog);
@@ -851,53 +514,6 @@ UINT IsDlgButtonChecked(HWND dialog, int id)
 void CheckRadioButton(HWND dialog, int idFirst, int idLast, int idCheck)
 {
   for (int id = idFirst; id <= idLast; ++id) CheckDlgButton(dialog, id, id == idCheck ? BST_CHECKED : BST_UNCHECKED);
-}
-
-// GetNextDlgTabItem (USER): the next (or previous) visible, enabled control with WS_TABSTOP, wrapping.
-HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
-{
-  Window* d = W(dialog);
-  if (!d || d->children.empty()) return nullptr;
-  auto& kids = d->children;
-  const size_t n = kids.size();
-  Window* from = W(control);
-  size_t start = 0;
-  if (from) {
-    while (from && from->parent != d) from = from->parent;
-    auto it = std::find(kids.begin(), kids.end(), from);
-    start = it == kids.end() ? 0 : static_cast<size_t>(it - kids.begin());
-  } else {
-    start = previous ? 0 : n - 1;
-  }
-  for (size_t k = 1; k <= n; ++k) {
-    const size_t i = previous ? (start + n - k) % n : (start + k) % n;
-    Window* c = kids[i];
-    if ((c->style & WS_TABSTOP) && Navigable(c)) return H(c);
-  }
-  return from ? H(from) : nullptr;
-}
-
-// GetNextDlgGroupItem (USER): the next (or previous) visible, enabled control of the group (a group
-// starts at a control with WS_GROUP), wrapping inside the group.
-HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
-{
-  Window* d = W(dialog);
-  Window* c = W(control);
-  if (!d || !c) return nullptr;
-  while (c && c->parent != d) c = c->parent;
-  if (!c) return nullptr;
-  auto& kids = d->children;
-  const auto pos = static_cast<size_t>(std::find(kids.begin(), kids.end(), c) - kids.begin());
-  size_t first = pos;
-  while (first > 0 && !(kids[first]->style & WS_GROUP)) --first;
-  size_t last = pos;
-  while (last + 1 < kids.size() && !(kids[last + 1]->style & WS_GROUP)) ++last;
-  const size_t n = last - first + 1;
-  for (size_t k = 1; k <= n; ++k) {
-    const size_t i = first + (previous ? (pos - first + n - k) % n : (pos - first + k) % n);
-    if (Navigable(kids[i])) return H(kids[i]);
-  }
-  return control;
 }
 
 void MapDialogRect(HWND dialog, LPRECT rect)

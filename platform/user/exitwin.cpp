@@ -1,6 +1,7 @@
 // Ending the session: every top-level window is asked, then told.
 #include "plat/input.h"
-#include "user_internal.h"
+#include "user_message.h"
+#include "user_state.h"
 
 namespace {
 std::function<void(uint16_t)>& Handler()

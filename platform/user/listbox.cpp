@@ -3,7 +3,12 @@
 #include <cstring>
 #include <strings.h>
 
-#include "user_internal.h"
+#include "user_controls.h"
+#include "user_message.h"
+#include "user_paint.h"
+#include "user_rect.h"
+#include "user_state.h"
+#include "user_window.h"
 
 namespace user {
 

@@ -1,7 +1,12 @@
 // Painting: update regions, WM_PAINT with BeginPaint and EndPaint, device contexts clipped to what a
 // window may touch, the frame, caption and scroll bars of windows, and the desktop.
 #include "plat/gdi.h"
-#include "user_internal.h"
+#include "user_menu.h"
+#include "user_message.h"
+#include "user_paint.h"
+#include "user_rect.h"
+#include "user_state.h"
+#include "user_window.h"
 
 namespace user {
 

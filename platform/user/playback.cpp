@@ -1,4 +1,5 @@
-// Playback of scripted input into the system queue while the programs wait, and read-back of the screen.
+// Playback of scripted input into the system queue while the programs wait: scripts, their verbs, and the
+// steps they become. What is on the screen is read back in screen.cpp.
 #include "plat/playback.h"
 
 #include <cstring>
@@ -14,150 +15,10 @@
 #include "plat/input.h"
 #include "plat/screen.h"
 #include "plat/session.h"
-#include "user_internal.h"
-
-namespace plat::screen {
-
-using namespace user;
-
-namespace {
-
-bool SameText(std::string_view a, std::string_view b)
-{
-  const std::string x = StripMnemonic(a), y = StripMnemonic(b);
-  return x.size() == y.size() && strncasecmp(x.c_str(), y.c_str(), x.size()) == 0;
-}
-
-ControlInfo Info(Window* c)
-{
-  ControlInfo i;
-  i.hwnd = H(c);
-  i.id = c->id;
-  i.className = c->cls->name;
-  i.text = c->text;
-  i.style = c->style;
-  i.visible = Visible(c);
-  i.enabled = !(c->style & WS_DISABLED);
-  i.focused = S().focus == c;
-  i.rect = ScreenRect(c);
-  i.rows = ListBoxRows(c);
-  i.selection = ListBoxSelection(c);
-  return i;
-}
-
-WindowInfo Info(Window* t, bool withControls)
-{
-  WindowInfo i;
-  i.hwnd = H(t);
-  i.caption = t->text;
-  i.className = t->cls->name;
-  i.visible = Visible(t);
-  i.iconic = (t->style & WS_MINIMIZE) != 0;
-  i.active = t->frameActive;   // as drawn: its caption shows it active
-  i.enabled = !(t->style & WS_DISABLED);
-  i.dialog = IsDialog(t);
-  i.messageBox = IsMessageBox(t);
-  i.rect = ScreenRect(t);
-  if (withControls)
-    for (Window* c : t->children) i.controls.push_back(Info(c));
-  return i;
-}
-
-}  // namespace
-
-std::vector<WindowInfo> TopLevelWindows()
-{
-  std::vector<WindowInfo> out;
-  for (Window* t : S().desktop->children) out.push_back(Info(t, true));
-  return out;
-}
-
-std::optional<WindowInfo> FindWindow(std::string_view caption)
-{
-  Window* hidden = nullptr;
-  for (Window* t : S().desktop->children) {
-    if (t->text != caption) continue;
-    if (Visible(t)) return Info(t, true);
-    if (!hidden) hidden = t;
-  }
-  if (hidden) return Info(hidden, true);
-  return std::nullopt;
-}
-
-HWND FindControl(HWND window, std::string_view name)
-{
-  Window* w = W(window);
-  if (!w) return nullptr;
-  if (name.size() > 1 && name[0] == '#') {
-    const long id = std::strtol(std::string(name.substr(1)).c_str(), nullptr, 10);
-    for (Window* c : w->children)
-      if (c->id == static_cast<WORD>(id)) return H(c);
-    return nullptr;
-  }
-  for (Window* c : w->children)
-    if (SameText(c->text, name)) return H(c);
-  return nullptr;
-}
-
-std::optional<ControlInfo> Control(HWND control)
-{
-  Window* c = W(control);
-  if (!c) return std::nullopt;
-  return Info(c);
-}
-
-std::optional<ControlInfo> Focused()
-{
-  Window* f = S().focus;
-  if (!f) return std::nullopt;
-  return Info(f);
-}
-
-std::optional<MessageBoxInfo> CurrentMessageBox()
-{
-  for (Window* t : S().desktop->children) {
-    if (!Visible(t) || !IsMessageBox(t)) continue;
-    MessageBoxInfo m;
-    m.hwnd = H(t);
-    m.caption = t->text;
-    for (Window* c : t->children) {
-      if (c->id == 0xFFFF) m.text = c->text;
-      if (lstrcmpi(c->cls->name.c_str(), "BUTTON") == 0) m.buttons.push_back(StripMnemonic(c->text));
-    }
-    return m;
-  }
-  return std::nullopt;
-}
-
-std::string Describe()
-{
-  std::ostringstream out;
-  for (const auto& t : TopLevelWindows()) {
-    out << "window \"" << t.caption << "\" class " << t.className << (t.visible ? "" : " hidden")
-        << (t.iconic ? " iconic" : "") << (t.active ? " active" : "") << (t.enabled ? "" : " disabled") << "\n";
-    for (const auto& c : t.controls) {
-      out << "  #" << c.id << " " << c.className << " \"" << c.text << "\"" << (c.visible ? "" : " hidden")
-          << (c.enabled ? "" : " disabled") << (c.focused ? " focused" : "");
-      if (!c.rows.empty()) out << " rows " << c.rows.size() << " selection " << c.selection;
-      out << "\n";
-    }
-  }
-  return out.str();
-}
-
-display::Image Snapshot(HWND window)
-{
-  if (Window* w = W(window)) return display::Snapshot(ScreenRect(w));
-  return display::Snapshot();
-}
-
-bool SavePng(const std::filesystem::path& file, HWND window)
-{
-  if (Window* w = W(window)) return display::SavePng(file, ScreenRect(w));
-  return display::SavePng(file);
-}
-
-}  // namespace plat::screen
+#include "user_controls.h"
+#include "user_menu.h"
+#include "user_state.h"
+#include "user_window.h"
 
 namespace plat {
 
@@ -344,6 +205,268 @@ POINT TargetPoint(const std::string& where, Window* c, std::optional<int> row)
   return p;
 }
 
+// One line of a script as its verb's parser sees it.
+struct ScriptLine {
+  std::string_view text;                   // the whole line
+  const std::vector<std::string>& words;   // its words, the verb first
+  const std::string& cmd;                  // the verb, unquoted
+  const std::string& where;                // file and line number, for messages
+  std::deque<Step>& steps;
+
+  void need(size_t n) const
+  {
+    if (words.size() < n) Fail(where, "too few words for \"" + cmd + "\"");
+  }
+  void add(std::function<StepResult()> f) const { steps.push_back(Step{where, std::move(f)}); }
+};
+
+// key COMBO, alt KEY: a key or a combination ("ctrl+f4", "alt+f"), pressed and released.
+void ParseKey(const ScriptLine& l)
+{
+  const std::string where = l.where;
+  const std::vector<std::string>& words = l.words;
+  const std::string& cmd = l.cmd;
+  l.need(2);
+  const std::string combo = cmd == "alt" ? "alt+" + Unquote(words[1]) : Unquote(words[1]);
+  // Names are checked now, so a typo fails at once.
+  std::string_view rest = combo;
+  while (rest.find('+') != std::string_view::npos && rest.find('+') + 1 < rest.size()) rest = rest.substr(rest.find('+') + 1);
+  if (!KeyOf(rest)) Fail(where, "unknown key \"" + std::string(rest) + "\"");
+  l.add([combo, where] {
+    PressCombo(where, combo);
+    return StepResult::Queued;
+  });
+}
+
+// keydown KEY, keyup KEY: one half of a key press.
+void ParseKeyUpDown(const ScriptLine& l)
+{
+  const std::string where = l.where;
+  const std::vector<std::string>& words = l.words;
+  const std::string& cmd = l.cmd;
+  l.need(2);
+  const int vk = KeyOf(Unquote(words[1]));
+  if (!vk) Fail(where, "unknown key \"" + Unquote(words[1]) + "\"");
+  const bool down = cmd == "keydown";
+  l.add([vk, down] {
+    PostKeyEvent(vk, down);
+    return StepResult::Queued;
+  });
+}
+
+// type TEXT: the characters as key presses, with Shift where they need it.
+void ParseType(const ScriptLine& l)
+{
+  const std::string where = l.where;
+  const auto at = l.text.find("type") + 4;
+  std::string text(l.text.substr(std::min(l.text.size(), at)));
+  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = Unquote(Words(text, where)[0]);
+  for (char ch : text) {
+    int vk = 0;
+    bool shift = false;
+    if (!KeyForChar(ch, vk, shift)) Fail(where, std::string("cannot type '") + ch + "'");
+  }
+  l.add([text] {
+    for (char ch : text) {
+      int vk = 0;
+      bool shift = false;
+      KeyForChar(ch, vk, shift);
+      if (shift) PostKeyEvent(VK_SHIFT, true);
+      PostKeyEvent(vk, true);
+      PostKeyEvent(vk, false);
+      if (shift) PostKeyEvent(VK_SHIFT, false);
+    }
+    return StepResult::Queued;
+  });
+}
+
+// click "caption", dblclick "caption": the window itself (the icon of a minimized window), in its middle.
+void ParseClickWindow(const ScriptLine& l)
+{
+  const std::string where = l.where;
+  const std::vector<std::string>& words = l.words;
+  const std::string& cmd = l.cmd;
+  // The window itself (the icon of a minimized window): its middle.
+  const std::string caption = Unquote(words[1]);
+  const bool twice = cmd == "dblclick";
+  l.add([=] {
+    Window* top = TopByCaption(where, caption);
+    Click(Center(ScreenRect(top)), twice);
+    return StepResult::Queued;
+  });
+}
+
+// click "caption" control [row n], dblclick ...: a control of a window, or a row of its list box.
+void ParseClick(const ScriptLine& l)
+{
+  const std::string where = l.where;
+  const std::vector<std::string>& words = l.words;
+  const std::string& cmd = l.cmd;
+  l.need(3);
+  const std::string caption = Unquote(words[1]);
+  const std::string control = Unquote(words[2]);
+  std::optional<int> row;
+  if (words.size() >= 5 && Unquote(words[3]) == "row") row = std::atoi(Unquote(words[4]).c_str());
+  else if (words.size() != 3) Fail(where, "expected: " + cmd + " \"caption\" control [row n]");
+  const bool twice = cmd == "dblclick";
+  l.add([=] {
+    Window* top = TopByCaption(where, caption);
+    Window* c = ControlIn(where, top, control);
+    Click(TargetPoint(where, c, row), twice);
+    return StepResult::Queued;
+  });
+}
+
+// clickat X Y, dblclickat X Y: a point of the screen.
+void ParseClickAt(const ScriptLine& l)
+{
+  const std::vector<std::string>& words = l.words;
+  const std::string& cmd = l.cmd;
+  l.need(3);
+  const POINT p{static_cast<int16_t>(std::atoi(Unquote(words[1]).c_str())), static_cast<int16_t>(std::atoi(Unquote(words[2]).c_str()))};
+  const bool twice = cmd == "dblclickat";
+  l.add([p, twice] {
+    Click(p, twice);
+    return StepResult::Queued;
+  });
+}
+
+// menu "caption" BAR [ITEM...]: the menu bar item, then each item of the popup it opens.
+void ParseMenu(const ScriptLine& l)
+{
+  const std::string where = l.where;
+  const std::vector<std::string>& words = l.words;
+  l.need(3);
+  const std::string caption = Unquote(words[1]);
+  const std::string bar = Unquote(words[2]);
+  l.add([=] {
+    Window* top = TopByCaption(where, caption);
+    auto r = MenuBarItemScreenRect(top, bar);
+    if (!r) Fail(where, "no menu item \"" + bar + "\"");
+    Click(Center(*r), false);
+    return StepResult::Queued;
+  });
+  for (size_t i = 3; i < words.size(); ++i) {
+    const std::string item = Unquote(words[i]);
+    l.add([=] {
+      auto r = PopupItemScreenRect(item);
+      if (!r) Fail(where, "no item \"" + item + "\" in the open menu");
+      Click(Center(*r), false);
+      return StepResult::Queued;
+    });
+  }
+}
+
+// wait MS: the session clock moves on by that much before the next step.
+void ParseWait(const ScriptLine& l)
+{
+  const std::vector<std::string>& words = l.words;
+  l.need(2);
+  const auto ms = static_cast<uint32_t>(std::strtoul(Unquote(words[1]).c_str(), nullptr, 10));
+  auto until = std::make_shared<std::optional<uint32_t>>();
+  l.add([ms, until] {
+    const uint32_t now = SessionMilliseconds();
+    if (!*until) *until = now + ms;
+    if (static_cast<int32_t>(now - **until) >= 0) return StepResult::Continue;
+    if (!AdvanceVirtualClockWhenIdle(**until)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return StepResult::Pending;
+  });
+}
+
+// snapshot FILE ["caption"]: a PNG of the screen, or of one window.
+void ParseSnapshot(const ScriptLine& l)
+{
+  const std::string where = l.where;
+  const std::vector<std::string>& words = l.words;
+  l.need(2);
+  const std::string file = Unquote(words[1]);
+  const std::string caption = words.size() > 2 ? Unquote(words[2]) : std::string();
+  l.add([=] {
+    HWND w = caption.empty() ? nullptr : H(TopByCaption(where, caption));
+    if (!screen::SavePng(file, w)) Fail(where, "cannot write " + file);
+    return StepResult::Continue;
+  });
+}
+
+// expect window|nowindow|messagebox|focus|text|selection "caption" ...: what must be on the screen now.
+void ParseExpect(const ScriptLine& l)
+{
+  const std::string where = l.where;
+  const std::vector<std::string>& words = l.words;
+  l.need(3);
+  const std::string what = Unquote(words[1]);
+  const std::string caption = Unquote(words[2]);
+  if (what == "window") {
+    l.add([=] {
+      TopByCaption(where, caption);
+      return StepResult::Continue;
+    });
+  } else if (what == "nowindow") {
+    l.add([=] {
+      auto w = screen::FindWindow(caption);
+      if (w && w->visible) Fail(where, "window \"" + caption + "\" is still there");
+      return StepResult::Continue;
+    });
+  } else if (what == "messagebox") {
+    l.add([=] {
+      auto m = screen::CurrentMessageBox();
+      if (!m) Fail(where, "no message box");
+      if (m->text != caption) Fail(where, "message box says \"" + m->text + "\"");
+      return StepResult::Continue;
+    });
+  } else if (what == "focus") {
+    l.need(4);
+    const std::string control = Unquote(words[3]);
+    l.add([=] {
+      Window* c = ControlIn(where, TopByCaption(where, caption), control);
+      if (S().focus != c) Fail(where, "the focus is not on " + control);
+      return StepResult::Continue;
+    });
+  } else if (what == "text") {
+    l.need(5);
+    const std::string control = Unquote(words[3]);
+    const std::string text = Unquote(words[4]);
+    l.add([=] {
+      Window* c = ControlIn(where, TopByCaption(where, caption), control);
+      if (c->text != text) Fail(where, control + " says \"" + c->text + "\"");
+      return StepResult::Continue;
+    });
+  } else if (what == "selection") {
+    l.need(5);
+    const std::string control = Unquote(words[3]);
+    const int sel = std::atoi(Unquote(words[4]).c_str());
+    l.add([=] {
+      Window* c = ControlIn(where, TopByCaption(where, caption), control);
+      if (ListBoxSelection(c) != sel) Fail(where, control + " has row " + std::to_string(ListBoxSelection(c)) + " selected");
+      return StepResult::Continue;
+    });
+  } else {
+    Fail(where, "unknown expectation \"" + what + "\"");
+  }
+}
+
+void ParseClickWindowOrControl(const ScriptLine& l)
+{
+  if (l.words.size() == 2)
+    ParseClickWindow(l);
+  else
+    ParseClick(l);
+}
+
+// The verbs of a script, each with the parser that turns its line into steps.
+struct Verb {
+  std::string_view name;
+  void (*parse)(const ScriptLine& line);
+};
+constexpr Verb kVerbs[] = {
+    {"key", ParseKey},           {"alt", ParseKey},         {"keydown", ParseKeyUpDown},
+    {"keyup", ParseKeyUpDown},   {"type", ParseType},       {"click", ParseClickWindowOrControl},
+    {"dblclick", ParseClickWindowOrControl}, {"clickat", ParseClickAt}, {"dblclickat", ParseClickAt},
+    {"menu", ParseMenu},         {"wait", ParseWait},       {"snapshot", ParseSnapshot},
+    {"expect", ParseExpect},
+};
+
 }  // namespace
 
 struct Playback::Impl {
@@ -397,181 +520,16 @@ struct Playback::Impl {
 
 void Playback::Impl::Parse(std::string_view line, const std::string& where)
 {
-  auto words = Words(line, where);
+  const auto words = Words(line, where);
   if (words.empty() || words[0][0] == '#') return;
   const std::string cmd = Unquote(words[0]);
-  auto need = [&](size_t n) {
-    if (words.size() < n) Fail(where, "too few words for \"" + cmd + "\"");
-  };
-  auto add = [&](std::function<StepResult()> f) { steps.push_back(Step{where, std::move(f)}); };
-
-  if (cmd == "key" || cmd == "alt") {
-    need(2);
-    const std::string combo = cmd == "alt" ? "alt+" + Unquote(words[1]) : Unquote(words[1]);
-    // Names are checked now, so a typo fails at once.
-    std::string_view rest = combo;
-    while (rest.find('+') != std::string_view::npos && rest.find('+') + 1 < rest.size()) rest = rest.substr(rest.find('+') + 1);
-    if (!KeyOf(rest)) Fail(where, "unknown key \"" + std::string(rest) + "\"");
-    add([combo, where] {
-      PressCombo(where, combo);
-      return StepResult::Queued;
-    });
-  } else if (cmd == "keydown" || cmd == "keyup") {
-    need(2);
-    const int vk = KeyOf(Unquote(words[1]));
-    if (!vk) Fail(where, "unknown key \"" + Unquote(words[1]) + "\"");
-    const bool down = cmd == "keydown";
-    add([vk, down] {
-      PostKeyEvent(vk, down);
-      return StepResult::Queued;
-    });
-  } else if (cmd == "type") {
-    const auto at = line.find("type") + 4;
-    std::string text(line.substr(std::min(line.size(), at)));
-    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = Unquote(Words(text, where)[0]);
-    for (char ch : text) {
-      int vk = 0;
-      bool shift = false;
-      if (!KeyForChar(ch, vk, shift)) Fail(where, std::string("cannot type '") + ch + "'");
+  for (const Verb& verb : kVerbs) {
+    if (verb.name == cmd) {
+      verb.parse(ScriptLine{line, words, cmd, where, steps});
+      return;
     }
-    add([text] {
-      for (char ch : text) {
-        int vk = 0;
-        bool shift = false;
-        KeyForChar(ch, vk, shift);
-        if (shift) PostKeyEvent(VK_SHIFT, true);
-        PostKeyEvent(vk, true);
-        PostKeyEvent(vk, false);
-        if (shift) PostKeyEvent(VK_SHIFT, false);
-      }
-      return StepResult::Queued;
-    });
-  } else if ((cmd == "click" || cmd == "dblclick") && words.size() == 2) {
-    // The window itself (the icon of a minimized window): its middle.
-    const std::string caption = Unquote(words[1]);
-    const bool twice = cmd == "dblclick";
-    add([=] {
-      Window* top = TopByCaption(where, caption);
-      Click(Center(ScreenRect(top)), twice);
-      return StepResult::Queued;
-    });
-  } else if (cmd == "click" || cmd == "dblclick") {
-    need(3);
-    const std::string caption = Unquote(words[1]);
-    const std::string control = Unquote(words[2]);
-    std::optional<int> row;
-    if (words.size() >= 5 && Unquote(words[3]) == "row") row = std::atoi(Unquote(words[4]).c_str());
-    else if (words.size() != 3) Fail(where, "expected: " + cmd + " \"caption\" control [row n]");
-    const bool twice = cmd == "dblclick";
-    add([=] {
-      Window* top = TopByCaption(where, caption);
-      Window* c = ControlIn(where, top, control);
-      Click(TargetPoint(where, c, row), twice);
-      return StepResult::Queued;
-    });
-  } else if (cmd == "clickat" || cmd == "dblclickat") {
-    need(3);
-    const POINT p{static_cast<int16_t>(std::atoi(Unquote(words[1]).c_str())), static_cast<int16_t>(std::atoi(Unquote(words[2]).c_str()))};
-    const bool twice = cmd == "dblclickat";
-    add([p, twice] {
-      Click(p, twice);
-      return StepResult::Queued;
-    });
-  } else if (cmd == "menu") {
-    need(3);
-    const std::string caption = Unquote(words[1]);
-    const std::string bar = Unquote(words[2]);
-    add([=] {
-      Window* top = TopByCaption(where, caption);
-      auto r = MenuBarItemScreenRect(top, bar);
-      if (!r) Fail(where, "no menu item \"" + bar + "\"");
-      Click(Center(*r), false);
-      return StepResult::Queued;
-    });
-    for (size_t i = 3; i < words.size(); ++i) {
-      const std::string item = Unquote(words[i]);
-      add([=] {
-        auto r = PopupItemScreenRect(item);
-        if (!r) Fail(where, "no item \"" + item + "\" in the open menu");
-        Click(Center(*r), false);
-        return StepResult::Queued;
-      });
-    }
-  } else if (cmd == "wait") {
-    need(2);
-    const auto ms = static_cast<uint32_t>(std::strtoul(Unquote(words[1]).c_str(), nullptr, 10));
-    auto until = std::make_shared<std::optional<uint32_t>>();
-    add([ms, until] {
-      const uint32_t now = SessionMilliseconds();
-      if (!*until) *until = now + ms;
-      if (static_cast<int32_t>(now - **until) >= 0) return StepResult::Continue;
-      if (!AdvanceVirtualClockWhenIdle(**until)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      return StepResult::Pending;
-    });
-  } else if (cmd == "snapshot") {
-    need(2);
-    const std::string file = Unquote(words[1]);
-    const std::string caption = words.size() > 2 ? Unquote(words[2]) : std::string();
-    add([=] {
-      HWND w = caption.empty() ? nullptr : H(TopByCaption(where, caption));
-      if (!screen::SavePng(file, w)) Fail(where, "cannot write " + file);
-      return StepResult::Continue;
-    });
-  } else if (cmd == "expect") {
-    need(3);
-    const std::string what = Unquote(words[1]);
-    const std::string caption = Unquote(words[2]);
-    if (what == "window") {
-      add([=] {
-        TopByCaption(where, caption);
-        return StepResult::Continue;
-      });
-    } else if (what == "nowindow") {
-      add([=] {
-        auto w = screen::FindWindow(caption);
-        if (w && w->visible) Fail(where, "window \"" + caption + "\" is still there");
-        return StepResult::Continue;
-      });
-    } else if (what == "messagebox") {
-      add([=] {
-        auto m = screen::CurrentMessageBox();
-        if (!m) Fail(where, "no message box");
-        if (m->text != caption) Fail(where, "message box says \"" + m->text + "\"");
-        return StepResult::Continue;
-      });
-    } else if (what == "focus") {
-      need(4);
-      const std::string control = Unquote(words[3]);
-      add([=] {
-        Window* c = ControlIn(where, TopByCaption(where, caption), control);
-        if (S().focus != c) Fail(where, "the focus is not on " + control);
-        return StepResult::Continue;
-      });
-    } else if (what == "text") {
-      need(5);
-      const std::string control = Unquote(words[3]);
-      const std::string text = Unquote(words[4]);
-      add([=] {
-        Window* c = ControlIn(where, TopByCaption(where, caption), control);
-        if (c->text != text) Fail(where, control + " says \"" + c->text + "\"");
-        return StepResult::Continue;
-      });
-    } else if (what == "selection") {
-      need(5);
-      const std::string control = Unquote(words[3]);
-      const int sel = std::atoi(Unquote(words[4]).c_str());
-      add([=] {
-        Window* c = ControlIn(where, TopByCaption(where, caption), control);
-        if (ListBoxSelection(c) != sel) Fail(where, control + " has row " + std::to_string(ListBoxSelection(c)) + " selected");
-        return StepResult::Continue;
-      });
-    } else {
-      Fail(where, "unknown expectation \"" + what + "\"");
-    }
-  } else {
-    Fail(where, "unknown command \"" + cmd + "\"");
   }
+  Fail(where, "unknown command \"" + cmd + "\"");
 }
 
 Playback::Playback() : m_impl(std::make_unique<Impl>())

@@ -1,10 +1,14 @@
 // USER's per-session state, handle tables and the rectangle arithmetic the window manager uses.
 #include <memory>
 
-#include "../kernel/task.h"
+#include "kernel/session.h"
+#include "kernel/task.h"
 #include "plat/input.h"
 #include "plat/session.h"
-#include "user_internal.h"
+#include "user_paint.h"
+#include "user_rect.h"
+#include "user_state.h"
+#include "user_window.h"
 
 namespace user {
 
@@ -134,5 +138,10 @@ void EndUserSession()
   user::g_owner = nullptr;
   user::g_ownerDrive.clear();
 }
+
+namespace {
+// A session's windows end with it, before its files close: their destruction may still use them.
+[[maybe_unused]] const bool g_hooksSet = (SetSessionHooks(SessionPart::Windows, {.end = EndUserSession}), true);
+}  // namespace
 
 }  // namespace plat

@@ -2,7 +2,10 @@
 #include <strings.h>
 
 #include "plat/gdi.h"
-#include "user_internal.h"
+#include "user_controls.h"
+#include "user_paint.h"
+#include "user_state.h"
+#include "user_window.h"
 
 namespace user {
 

@@ -1,6 +1,6 @@
 // System metrics and colours: the VGA-era sizes of the standard frame parts and the default colour scheme.
 #include "plat/session.h"
-#include "user_internal.h"
+#include "user_state.h"
 
 // GetSystemMetrics (USER): screen size from the session's screen mode; the frame parts at the sizes of
 // the standard display drivers.

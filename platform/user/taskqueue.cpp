@@ -5,9 +5,11 @@
 // Yield, and each time a task gets the baton back it first handles what was sent to it; the sender sees the
 // answer when the baton comes back to it. A sender waiting this way still handles what is sent to itself,
 // so two tasks may send to each other.
-#include "../kernel/loader.h"
-#include "../kernel/task.h"
-#include "user_internal.h"
+#include "kernel/loader.h"
+#include "kernel/task.h"
+#include "user_message.h"
+#include "user_state.h"
+#include "user_window.h"
 
 namespace user {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "profile.h"
+#include "kernel/profile.h"
 #include "session_fixture.h"
 #include "win16/kernel.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "dosserv.h"
-#include "file.h"
-#include "session.h"
+#include "kernel/file.h"
+#include "kernel/session.h"
 #include "plat/session.h"
 #include "session_fixture.h"
 #include "win16/kernel.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../dos/dosdrive.h"
+#include "dos/dosdrive.h"
 #include "dosserv.h"
 #include "session_fixture.h"
 #include "win16/kernel.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "dospath.h"
+#include "kernel/dospath.h"
 #include "dosserv.h"
 #include "session_fixture.h"
 #include "win16/kernel.h"

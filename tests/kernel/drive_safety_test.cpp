@@ -15,7 +15,7 @@
 #include <string>
 
 #include "dosserv.h"
-#include "file.h"
+#include "kernel/file.h"
 #include "session_fixture.h"
 #include "win16/kernel.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "profile.h"
+#include "kernel/profile.h"
 
 namespace {
 

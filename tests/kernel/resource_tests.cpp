@@ -15,7 +15,7 @@
 #include "data/test_ids.h"
 #include "plat/module.h"
 #include "plat/session.h"
-#include "resource.h"
+#include "kernel/resource.h"
 #include "session_fixture.h"
 #include "win16/kernel.h"
 

@@ -17,9 +17,9 @@
 #include <thread>
 
 #include "dosserv.h"
-#include "session.h"
+#include "kernel/session.h"
 #include "session_fixture.h"
-#include "share.h"
+#include "kernel/share.h"
 #include "win16/kernel.h"
 
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 // Booting: the screen mode a session starts in comes from SYSTEM.INI's [boot.description].
 #include <gtest/gtest.h>
 
-#include "boot.h"
+#include "shell/boot.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "dospath.h"
-#include "session.h"
+#include "kernel/dospath.h"
+#include "kernel/session.h"
 
 namespace fs = std::filesystem;
 

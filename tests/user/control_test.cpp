@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "dlgbuild.h"
+#include "user/dlgbuild.h"
 #include "plat/display.h"
 #include "user_fixture.h"
 

@@ -30,6 +30,10 @@ struct ScreenMode {
 
 enum class ClockKind { Real, Virtual };
 
+// Where the session is shown: only in memory (tests, scripted runs), or in windows on the host's display.
+// The `win` shell opens its display window for Window; DOS boxes the session starts follow the setting.
+enum class DisplayKind { Headless, Window };
+
 // The maker's graphics board as the DOS box emulates it for the refresh-rate BIOS call: bit i of
 // classes[c] set means rate class c (0..10) has rate index i (0..7). By default every one is there.
 struct RefreshBoard {
@@ -45,6 +49,7 @@ struct SessionSettings {
   ClockKind clock = ClockKind::Real;
   std::string searchPath;                 // PATH: DOS directories separated by ';'
   RefreshBoard board;                     // the board the DOS box emulates
+  DisplayKind display = DisplayKind::Headless;
 };
 
 class Session;

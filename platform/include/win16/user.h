@@ -317,6 +317,21 @@ inline constexpr WPARAM SC_TASKLIST = 0xF130;
 inline constexpr WPARAM SC_ICON = SC_MINIMIZE;
 inline constexpr WPARAM SC_ZOOM = SC_MAXIMIZE;
 
+// ---- WM_NCHITTEST --------------------------------------------------------------------------------------------
+
+inline constexpr int HTERROR = -2;
+inline constexpr int HTTRANSPARENT = -1;
+inline constexpr int HTNOWHERE = 0;
+inline constexpr int HTCLIENT = 1;
+inline constexpr int HTCAPTION = 2;
+inline constexpr int HTSYSMENU = 3;
+inline constexpr int HTMENU = 5;
+inline constexpr int HTHSCROLL = 6;
+inline constexpr int HTVSCROLL = 7;
+inline constexpr int HTMINBUTTON = 8;
+inline constexpr int HTMAXBUTTON = 9;
+inline constexpr int HTBORDER = 18;
+
 // ---- Queues --------------------------------------------------------------------------------------------------
 
 inline constexpr UINT PM_NOREMOVE = 0x0000;

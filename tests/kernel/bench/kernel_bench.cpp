@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "dospath.h"
-#include "file.h"
+#include "kernel/dospath.h"
+#include "kernel/file.h"
 #include "session_fixture.h"
 #include "win16/kernel.h"
 

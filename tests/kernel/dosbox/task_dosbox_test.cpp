@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "plat/dosbox.h"
-#include "session.h"
+#include "kernel/session.h"
 #include "support/session_fixture.h"
 #include "win16/kernel.h"
 

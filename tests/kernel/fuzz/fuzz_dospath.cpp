@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dospath.h"
+#include "kernel/dospath.h"
 #include "dosserv.h"
 #include "plat/session.h"
 

@@ -64,9 +64,23 @@ private:
 void DosBoxStarted();
 void DosBoxEnded();
 
-// Called first when a session ends: the DOS layer ends the DOS boxes still running, so that none outlives
-// the session whose drive it works on.
-void SetDosBoxEndHook(void (*hook)());
+// ---- Hooks of the layers above ----------------------------------------------------------------------------
+
+// The parts of the platform above the KERNEL that take part in a session's start and end, in the order their
+// end hooks run: the DOS boxes first, so that none outlives the session whose drive it works on; then the
+// windows, whose destruction may still use files and memory of the session; the screen last. Start hooks
+// run in the reverse order, the screen first.
+enum class SessionPart { DosBoxes, Windows, Screen };
+inline constexpr int kSessionParts = 3;
+
+struct SessionHooks {
+  void (*start)() = nullptr;   // after the drives are ready and the session is current
+  void (*end)() = nullptr;     // before the KERNEL closes the session's files and frees its memory
+};
+
+// Sets a part's hooks (one set per part; a later call replaces it). Layers call it when they are loaded or
+// on their first use; the KERNEL never calls a higher layer in any other way.
+void SetSessionHooks(SessionPart part, SessionHooks hooks);
 
 // Session-wide tables that other files of the KERNEL keep; the session empties them when it ends.
 void CloseAllFiles();
