@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "profile.h"
-#include "session_fixture.h"
+#include "support/drive_session.h"
 #include "win16/kernel.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "dospath.h"
 #include "file.h"
-#include "session_fixture.h"
+#include "support/drive_session.h"
 #include "win16/kernel.h"
 
 namespace {
