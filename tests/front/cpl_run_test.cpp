@@ -500,7 +500,8 @@ TEST_F(ControlPanelTest, SettingNamingAMissingFileShowsItOverControlPanel)
   ASSERT_TRUE(plat::tasks::WaitForPrograms());
 
   EXPECT_TRUE(play.Finished()) << play.LastStep();
-  EXPECT_EQ(witness.boxes(), (std::vector<Box>{Stop(kLibraryFile, "Cannot execute this program: {C:\\NORVO\\GONE.EXE}")}));
+  EXPECT_EQ(witness.boxes(),
+            (std::vector<Box>{Stop(kLibraryFile, "Cannot execute this program: {C:\\NORVO\\GONE.EXE}")}));
   EXPECT_EQ(witness.programStarts(), 0);
 }
 
