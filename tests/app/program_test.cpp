@@ -16,7 +16,8 @@
 #include "nvxmoded.h"
 #include "select/avidselwindow.h"
 #include "select/globals.h"
-#include "select/select_fixture.h"
+#include "support/box_watcher.h"
+#include "support/select_fixture.h"
 
 extern "C" int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 
@@ -60,7 +61,7 @@ public:
 
   void then(std::function<bool()> step) { m_steps.push_back(std::move(step)); }
   void answerWith(int key) { m_key = key; }
-  const std::vector<selecttest::ShownBox>& boxes() const { return m_boxes; }
+  const std::vector<testsupport::ShownBox>& boxes() const { return m_boxes; }
   bool finished() const { return m_next == m_steps.size(); }
   // Whether "Set Video Mode" was visible while each box was up.
   const std::vector<bool>& mainVisible() const { return m_mainVisible; }
@@ -71,7 +72,7 @@ private:
     if (!plat::SystemQueueEmpty()) return plat::SourceResult::Queued;
     const auto box = plat::screen::CurrentMessageBox();
     if (box && box->hwnd == ::GetActiveWindow() && m_boxes.size() < 20) {
-      m_boxes.push_back(selecttest::ShownBox{box->caption, box->text, box->buttons});
+      m_boxes.push_back(*testsupport::CurrentBox());
       const auto main = plat::screen::FindWindow("Set Video Mode");
       m_mainVisible.push_back(main && main->visible);
       plat::PostKeyEvent(m_key, true);
@@ -90,7 +91,7 @@ private:
   int m_key = VK_RETURN;
   std::vector<std::function<bool()>> m_steps;
   size_t m_next = 0;
-  std::vector<selecttest::ShownBox> m_boxes;
+  std::vector<testsupport::ShownBox> m_boxes;
   std::vector<bool> m_mainVisible;
 };
 

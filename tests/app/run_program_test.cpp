@@ -48,7 +48,11 @@ using testsupport::Describe;
 using LockFn = int16_t (*)(int16_t, int16_t);
 
 // A message box as it was on screen.
-using Box = testsupport::SeenBox;
+using Box = testsupport::ShownBox;
+
+// The boxes of the program and the library: their failures (a stop icon and OK) and the restart question.
+Box Stop(std::string caption, std::string text) { return Box{caption, text, {"OK"}, testsupport::kStopIcon}; }
+Box Question(std::string caption, std::string text) { return Box{caption, text, {"Yes", "No"}}; }
 
 // A WM_COMMAND that reached the program's window "Set Video Mode": the result (159) and busy (162)
 // notices of the run.
@@ -109,7 +113,7 @@ public:
   bool programClosed() const { return m_programClosed; }
 
 private:
-  testsupport::BoxWatcher m_boxes;
+  testsupport::BoxWatcher m_boxes{testsupport::kLookOnly};
   int m_spy = 0;
   std::vector<Notice> m_notices;
   int m_minimized = 0;
@@ -232,13 +236,13 @@ const RunCase kRuns[] = {
      "expect window $PREVIEW\n"
      "alt C\n"
      "key N\n",
-     {{kLibraryFile, kRestart}},
+     {Question(kLibraryFile, kRestart)},
      kWroteAMode, 0, Written{"2", "refresh640", "75", "2", "OEM0.INF"}},
     {"Cancel", Prepared::AsInstalled, "",
      "expect window $DIALOG\n"
      "key ESC\n"
      "key ENTER\n",
-     {{kLibraryFile, kCancelled}}, {Sent(159, -10), Posted(159, 1040)}, 0, std::nullopt},
+     {Stop(kLibraryFile, kCancelled)}, {Sent(159, -10), Posted(159, 1040)}, 0, std::nullopt},
     {"ExitFromTheMenu", Prepared::AsInstalled, "",
      "expect window $DIALOG\n"
      "menu \"Video Select\" Exit\n",
@@ -258,7 +262,7 @@ const RunCase kRuns[] = {
      "expect window $PREVIEW\n"
      "alt C\n"
      "key N\n",
-     {{kLibraryFile, kRestart}}, kWroteAMode, 2,
+     {Question(kLibraryFile, kRestart)}, kWroteAMode, 2,
      Written{"2", "refresh640", "72", "1", "OEM0.INF"}},
     {"InfGivenWithSlashF", Prepared::OwnInfAsOem3, "/fOEM3.INF",
      // The row of the mode Windows runs in is preselected; the next one, confirmed, is written from the
@@ -270,7 +274,7 @@ const RunCase kRuns[] = {
      "expect window $PREVIEW\n"
      "alt C\n"
      "key N\n",
-     {{kLibraryFile, kRestart}}, kWroteAMode, 0,
+     {Question(kLibraryFile, kRestart)}, kWroteAMode, 0,
      Written{"2", "refresh640", "72", "1", "OEM3.INF"}},
     {"CurrentModeConfirmed", Prepared::AsInstalled, "",
      // The mode Windows runs in, confirmed again: nothing is written but the row put to confirmation.
@@ -282,15 +286,15 @@ const RunCase kRuns[] = {
      Written{"1", "refresh640", "72", "1", "OEM0.INF"}},
     {"IllegalSwitch", Prepared::AsInstalled, "/x", "key ENTER\nkey ENTER\n",
      // The library shows the line it refused; the program shows the result it was told, without the line.
-     {{kLibraryFile, "Illegal command line: {/x}"}, {kLibraryFile, "Illegal command line: {}"}},
+     {Stop(kLibraryFile, "Illegal command line: {/x}"), Stop(kLibraryFile, "Illegal command line: {}")},
      {Posted(159, 1035)}, 0, std::nullopt},
     {"SetupHoldsTheBusyLock", Prepared::SetupHoldsTheLock, "", "key ENTER\n",
-     {{kProgramFile, kSetupRunning}}, {}, 0, std::nullopt},
-    {"NoOemInf", Prepared::NoOemInf, "", "key ENTER\n", {{kLibraryFile, kNotInstalled}},
+     {Stop(kProgramFile, kSetupRunning)}, {}, 0, std::nullopt},
+    {"NoOemInf", Prepared::NoOemInf, "", "key ENTER\n", {Stop(kLibraryFile, kNotInstalled)},
      {Sent(159, -10), Posted(159, 0)}, 0, std::nullopt},
-    {"NoInstalledDriver", Prepared::NoInstalledDriver, "", "key ENTER\n", {{kLibraryFile, kNotInstalled}},
+    {"NoInstalledDriver", Prepared::NoInstalledDriver, "", "key ENTER\n", {Stop(kLibraryFile, kNotInstalled)},
      {Sent(159, -10), Posted(159, 1042)}, 0, std::nullopt},
-    {"CatalogueError", Prepared::CatalogueError, "", "key ENTER\n", {{kLibraryFile, kCancelled}},
+    {"CatalogueError", Prepared::CatalogueError, "", "key ENTER\n", {Stop(kLibraryFile, kCancelled)},
      {Sent(159, -10), Posted(159, 1040)}, 0, std::nullopt},
 };
 
@@ -420,8 +424,8 @@ TEST_F(WholeRunTest, LibraryMessageWithoutCaptionNamesTheLibraryFile)
   EXPECT_TRUE(play.Finished()) << play.LastStep();
   EXPECT_TRUE(witness.programClosed());
   ASSERT_EQ(witness.boxes().size(), 2u) << Describe(witness.boxes());
-  EXPECT_EQ(witness.boxes()[0], (Box{"C:\\UTIL\\NVXMODED.DLL", "Illegal command line: {/x}"}));
-  EXPECT_EQ(witness.boxes()[1], (Box{"C:\\UTIL\\NVXMODED.DLL", "Illegal command line: {}"}));
+  EXPECT_EQ(witness.boxes()[0], Stop("C:\\UTIL\\NVXMODED.DLL", "Illegal command line: {/x}"));
+  EXPECT_EQ(witness.boxes()[1], Stop("C:\\UTIL\\NVXMODED.DLL", "Illegal command line: {}"));
 }
 
 }  // namespace

@@ -78,14 +78,14 @@ public:
   Witness(const Witness&) = delete;
   Witness& operator=(const Witness&) = delete;
 
-  const std::vector<testsupport::SeenBox>& boxes() const { return m_boxes.boxes(); }
+  const std::vector<testsupport::ShownBox>& boxes() const { return m_boxes.boxes(); }
   const std::vector<Notice>& notices() const { return m_notices; }
   int selectCommands() const { return m_selectCommands; }
   int programCloses() const { return m_programCloses; }
   int programStarts() const { return m_programStarts; }
 
 private:
-  testsupport::BoxWatcher m_boxes;
+  testsupport::BoxWatcher m_boxes{testsupport::kLookOnly};
   int m_spy = 0;
   std::vector<Notice> m_notices;
   int m_selectCommands = 0;

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "kernel/profile.h"
-#include "session_fixture.h"
+#include "support/drive_session.h"
 #include "win16/kernel.h"
 
 namespace {

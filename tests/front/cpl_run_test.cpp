@@ -18,10 +18,10 @@
 #include <plat/screen.h>
 #include <windows.h>
 
+#include "plat/tasks.h"
 #include "support/box_watcher.h"
 #include "support/idle_loop.h"
 #include "support/session_fixture.h"
-#include "plat/tasks.h"
 
 namespace {
 
@@ -45,7 +45,10 @@ constexpr const char* kAppletClass = "CplApplet";   // each applet's cell in Con
 using LockFn = int16_t (*)(int16_t, int16_t);
 using AppletFn = LONG (*)(HWND, UINT, LPARAM, LPARAM);
 
-using Box = testsupport::SeenBox;
+using Box = testsupport::ShownBox;
+
+// The library's failure boxes: a stop icon and OK.
+Box Stop(std::string caption, std::string text) { return Box{caption, text, {"OK"}, testsupport::kStopIcon}; }
 
 // A WM_COMMAND that reached the utility's hidden window "Set Video Mode": its result notices (159).
 struct Notice {
@@ -126,7 +129,7 @@ public:
   bool programClosed() const { return m_programClosed; }
 
 private:
-  testsupport::BoxWatcher m_boxes;
+  testsupport::BoxWatcher m_boxes{testsupport::kLookOnly};
   int m_spy = 0;
   std::vector<Notice> m_notices;
   int m_selectCommands = 0;
@@ -296,9 +299,9 @@ const SettingCase kSettings[] = {
     // "~" is the default read back for a missing key; one character is too short to be a command line.
     {"OneCharacter", "X", 0, {}, false},
     {"NamesAMissingFile", "C:\\NORVO\\NOSUCH.EXE", 0,
-     {{kLibraryFile, "Cannot execute this program: {C:\\NORVO\\NOSUCH.EXE}"}}, false},
+     {Stop(kLibraryFile, "Cannot execute this program: {C:\\NORVO\\NOSUCH.EXE}")}, false},
     {"NamesAMissingFileWithItsTail", "C:\\NORVO\\NOSUCH.EXE /m", 0,
-     {{kLibraryFile, "Cannot execute this program: {C:\\NORVO\\NOSUCH.EXE /m}"}}, false},
+     {Stop(kLibraryFile, "Cannot execute this program: {C:\\NORVO\\NOSUCH.EXE /m}")}, false},
 };
 
 class OpenWithSetting : public ControlPanelTest, public ::testing::WithParamInterface<SettingCase> {};
@@ -476,7 +479,7 @@ TEST_F(ControlPanelTest, SetupHoldingTheLockGetsOneBoxAndNothingStarts)
   ASSERT_TRUE(plat::tasks::WaitForPrograms());
 
   EXPECT_TRUE(play.Finished()) << play.LastStep();
-  EXPECT_EQ(witness.boxes(), (std::vector<Box>{{kLibraryFile, kSetupRunning}}));
+  EXPECT_EQ(witness.boxes(), (std::vector<Box>{Stop(kLibraryFile, kSetupRunning)}));
   EXPECT_EQ(witness.programStarts(), 0);
   EXPECT_EQ(witness.selectCommands(), 0);
   // SETUP's hold is untouched.
@@ -497,7 +500,8 @@ TEST_F(ControlPanelTest, SettingNamingAMissingFileShowsItOverControlPanel)
   ASSERT_TRUE(plat::tasks::WaitForPrograms());
 
   EXPECT_TRUE(play.Finished()) << play.LastStep();
-  EXPECT_EQ(witness.boxes(), (std::vector<Box>{{kLibraryFile, "Cannot execute this program: {C:\\NORVO\\GONE.EXE}"}}));
+  EXPECT_EQ(witness.boxes(),
+            (std::vector<Box>{Stop(kLibraryFile, "Cannot execute this program: {C:\\NORVO\\GONE.EXE}")}));
   EXPECT_EQ(witness.programStarts(), 0);
 }
 

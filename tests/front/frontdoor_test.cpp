@@ -15,11 +15,12 @@
 #include "nvxmoded.h"
 #include "select/avidselwindow.h"
 #include "select/globals.h"
-#include "select/select_fixture.h"
+#include "support/box_watcher.h"
+#include "support/select_fixture.h"
 
 namespace {
 
-using selecttest::MessageBoxAnswerer;
+using testsupport::BoxWatcher;
 using selecttest::RecordingOwner;
 
 constexpr const char* kTooOldText = "The SETUP program is incompatible with this version of Windows.";
@@ -179,7 +180,7 @@ TEST(FrontVersionTest, WindowsVersionIsCheckedAgainstTheRequiredOne)
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     testsupport::DriveSession session([&](plat::SessionSettings& s) { s.version = c.version; });
-    MessageBoxAnswerer answerer;
+    BoxWatcher answerer;
     EXPECT_EQ(CHECKWINVERSION(c.required), c.answer);
     if (c.answer == 0) {
       ASSERT_EQ(answerer.boxes().size(), 1u);
@@ -266,7 +267,7 @@ TEST_F(FrontTest, RefusedCommandLineIsDroppedByTheNextCall)
 {
   RecordingOwner owner;
   {
-    MessageBoxAnswerer answerer;
+    BoxWatcher answerer;
     EXPECT_EQ(DLLVIDSEL(owner.window(), WM_COMMAND, 159, 162, 0, 0, "/x"), 0);
     ASSERT_EQ(answerer.boxes().size(), 1u);
     EXPECT_EQ(answerer.boxes()[0].text, "Illegal command line: {/x}");
@@ -320,7 +321,7 @@ TEST_F(FrontTest, RestartQuestionIsAskedAgainWhileAnApplicationRefuses)
 
   // Yes (refused), then No.
   {
-    MessageBoxAnswerer answerer('Y');
+    BoxWatcher answerer('Y');
     // The next question is answered No.
     refusing->m_asked = [&] { answerer.setKey('N'); };
     EXPECT_EQ(OFFERRESTARTWINDOWS(nullptr), IDNO);
@@ -336,7 +337,7 @@ TEST_F(FrontTest, RestartQuestionIsAskedAgainWhileAnApplicationRefuses)
   refusing->m_refuse = false;
   refusing->m_asked = nullptr;
   {
-    MessageBoxAnswerer answerer('Y');
+    BoxWatcher answerer('Y');
     EXPECT_EQ(OFFERRESTARTWINDOWS(nullptr), 1);
     EXPECT_EQ(answerer.boxes().size(), 1u);
   }

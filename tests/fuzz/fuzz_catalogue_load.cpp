@@ -13,11 +13,11 @@
 #include <string>
 #include <string_view>
 
-#include "drive_session.h"
 #include "help/pleasewait.h"
 #include "nvxmoded.h"
 #include "select/catalogue.h"
 #include "select/globals.h"
+#include "support/drive_session.h"
 
 namespace {
 
@@ -36,14 +36,14 @@ void DrainMessages()
 void Prepare()
 {
   static const bool prepared = [] {
-    nvxfuzz::EnsureDriveSession();
+    testsupport::EnsureProcessSession();
     WindowsPaths.systemDir = NEWSTR("C:\\WINDOWS\\SYSTEM");
     WindowsPaths.windowsDir = NEWSTR("C:\\WINDOWS");
     WindowsPaths.systemIni = NEWSTR("C:\\WINDOWS\\SYSTEM.INI");
     WindowsPaths.progmanIni = NEWSTR("C:\\WINDOWS\\PROGMAN.INI");
     WindowsPaths.winIni = NEWSTR("C:\\WINDOWS\\WIN.INI");
     for (const char* driver : {"C:\\WINDOWS\\SYSTEM\\NVX4.DRV", "C:\\WINDOWS\\SYSTEM\\NVX8.DRV"})
-      if (!nvxfuzz::WriteDriveFile(driver, "driver")) std::abort();
+      if (!testsupport::WriteFileThroughDos(driver, "driver")) std::abort();
     return true;
   }();
   static_cast<void>(prepared);
@@ -183,14 +183,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   std::string ratesSection = (control & 1) ? std::string() : "[RefreshRates]\r\n" + std::string(rates) + "\r\n";
   std::string inf = "[OEM]\r\nOEM=A1B23\r\noemmfr=Norvo\r\n";
   inf += (control & 2) ? ratesSection + displaySection : displaySection + ratesSection;
-  if (!nvxfuzz::WriteDriveFile(kInf, inf)) std::abort();
+  if (!testsupport::WriteFileThroughDos(kInf, inf)) std::abort();
 
   // The rates system.ini records decide each set's current label.
   std::string systemIni = "[Norvo]\r\n";
   const int recorded = 20 + (control >> 2) * 4;
   systemIni += "refresh640=" + std::to_string(recorded) + "\r\nrefresh800_8=" + std::to_string(recorded + 4) +
                "\r\nrefresh1024=" + std::to_string(-recorded) + "\r\n";
-  if (!nvxfuzz::WriteDriveFile("C:\\WINDOWS\\SYSTEM.INI", systemIni)) std::abort();
+  if (!testsupport::WriteFileThroughDos("C:\\WINDOWS\\SYSTEM.INI", systemIni)) std::abort();
 
   ResetCatalogue();
   const int16_t result = LOADCATALOGUEFROM(kInf);

@@ -9,7 +9,7 @@
 
 #include <plat/playback.h>
 
-#include "drive_session.h"
+#include "support/drive_session.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ long Load(std::string_view script)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  nvxfuzz::EnsureDriveSession();
+  testsupport::EnsureProcessSession();
   const std::string_view script(reinterpret_cast<const char*>(data), size);
   const long steps = Load(script);
 

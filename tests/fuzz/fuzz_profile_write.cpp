@@ -33,7 +33,7 @@
 #include <string_view>
 #include <vector>
 
-#include "drive_session.h"
+#include "support/drive_session.h"
 #include <windows.h>
 
 namespace {
@@ -303,16 +303,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
   std::error_code error;
   if (std::filesystem::is_directory("/dev/shm", error)) setenv("TMPDIR", "/dev/shm", 1);
-  nvxfuzz::EnsureDriveSession();
+  testsupport::EnsureProcessSession();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  nvxfuzz::EnsureDriveSession();
+  testsupport::EnsureProcessSession();
   FuzzedDataProvider input(data, size);
   const std::string initial = DrawFileText(input);
-  if (!nvxfuzz::WriteDriveFile(kFile, initial)) std::abort();
+  if (!testsupport::WriteFileThroughDos(kFile, initial)) std::abort();
 
   Profile model = Parse(initial);
   // Every name used, trimmed, and the names of the initial file: the reads ask for each of them.

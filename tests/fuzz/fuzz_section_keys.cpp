@@ -4,14 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "drive_session.h"
 #include "nvxmoded.h"
 #include "section_input.h"
+#include "support/drive_session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+  testsupport::EnsureProcessSession();
   const nvxfuzz::SectionInput input = nvxfuzz::SplitSectionInput(data, size);
-  if (!nvxfuzz::WriteDriveFile("C:\\FUZZ.INI", input.fileText)) std::abort();
+  if (!testsupport::WriteFileThroughDos("C:\\FUZZ.INI", input.fileText)) std::abort();
   AINISECT reader;
   if (reader.READ("C:\\FUZZ.INI", input.section.c_str(), 1)) {
     int names = 0;

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "drive_session.h"
 #include "nvxmoded.h"
 #include "section_input.h"
+#include "support/drive_session.h"
 
 namespace {
 
@@ -25,8 +25,9 @@ void WalkLines(AINISECT& reader, uint8_t control)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+  testsupport::EnsureProcessSession();
   const nvxfuzz::SectionInput input = nvxfuzz::SplitSectionInput(data, size);
-  if (!nvxfuzz::WriteDriveFile("C:\\FUZZ.INF", input.fileText)) std::abort();
+  if (!testsupport::WriteFileThroughDos("C:\\FUZZ.INF", input.fileText)) std::abort();
   AINISECT reader;
   if (reader.READ("C:\\FUZZ.INF", input.section.c_str(), 0)) WalkLines(reader, input.control);
   if (reader.NEXTLINE() || reader.NEXTNAME()) std::abort();

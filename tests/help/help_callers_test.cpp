@@ -12,8 +12,8 @@
 #include "help/help.h"
 #include "help/help_fixture.h"
 #include "select/avidselwindow.h"
-#include "select/drvlist_fixture.h"
 #include "select/globals.h"
+#include "support/drvlist_fixture.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 
 #include "help/help.h"
 #include "help/help_fixture.h"
+#include "support/box_watcher.h"
 
 namespace {
 
@@ -371,7 +372,7 @@ TEST_F(HelpTest, TopicMissingInTheOpenDialogKeepsItsCaption)
 
 TEST_F(HelpTest, NoMemoryForTheBodyShows1002AndLeavesTheHelpClosed)
 {
-  selecttest::MessageBoxAnswerer boxes;
+  testsupport::BoxWatcher boxes;
   plat::FailNthAllocation(1);
   bool raised = false;
   ASSERT_TRUE(Run([&] {
@@ -402,7 +403,7 @@ TEST_F(HelpTest, NoMemoryWhileSwitchingTopicsEndsTheHelpWithTheException)
   plat::Playback play;
   play.Then([] { plat::FailNthAllocation(1); });
   play.Script("click \"VIDEO SELECT UTILITY\" #169");
-  selecttest::MessageBoxAnswerer boxes;
+  testsupport::BoxWatcher boxes;
   bool raised = false;
   ASSERT_TRUE(Run([&] {
     try {

@@ -11,7 +11,7 @@
 
 #include <afxwin.h>
 
-#include "select/select_fixture.h"
+#include "support/select_fixture.h"
 
 namespace helptest {
 

@@ -1,5 +1,5 @@
 // Share modes: conflicts between handles of one process, and between processes (a second process holds the
-// file through the kernel_share_holder program).
+// file through the share holder program of the test support).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>

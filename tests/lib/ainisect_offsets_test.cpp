@@ -6,13 +6,12 @@
 #include <string>
 
 #include "lib_fixture.h"
-#include "msgbox_watch.h"
+#include "box_watcher.h"
 #include "nvxmoded.h"
 
 namespace {
 
 using libtest::LibTest;
-using libtest::MessageBoxWatch;
 
 constexpr const char* kInf = "C:\\WINDOWS\\SYSTEM\\OEM1.INF";
 
@@ -62,7 +61,7 @@ TEST_F(LibTest, AControlZInASectionEndsItWhereItStands)
 TEST_F(LibTest, AFileTheReaderCannotLoadLeavesNoText)
 {
   writeFile(kInf, std::string(64001, ';'));
-  MessageBoxWatch watch;
+  testsupport::BoxWatcher watch;
   AINISECT reader;
   EXPECT_EQ(reader.READ(kInf, "a", 0), 0);
   EXPECT_EQ(reader.TEXTLOADED(), 0);

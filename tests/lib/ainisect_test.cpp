@@ -10,14 +10,13 @@
 #include <plat/memory.h>
 
 #include "lib_fixture.h"
-#include "msgbox_watch.h"
 #include "nvxmoded.h"
+#include "support/box_watcher.h"
 
 namespace {
 
-using ::testing::Contains;
 using libtest::LibTest;
-using libtest::MessageBoxWatch;
+using testsupport::BoxWatcher;
 
 constexpr const char* kInf = "C:\\WINDOWS\\SYSTEM\\OEM1.INF";
 
@@ -327,26 +326,25 @@ TEST_F(LibTest, AFileOf64001BytesIsTooLarge)
   std::string text = "[a]\r\nfirst\r\n";
   text += std::string(64001 - text.size(), ';');
   writeFile(kInf, text);
-  MessageBoxWatch watch;
+  BoxWatcher watch;
   AINISECT reader;
   EXPECT_EQ(reader.READ(kInf, "a", 0), 0);
   EXPECT_EQ(reader.NEXTLINE(), nullptr);
   ASSERT_EQ(watch.boxes().size(), 1u);
-  EXPECT_THAT(watch.boxes()[0].texts,
-              Contains(std::string("The file {") + kInf +
-                       "} is larger than 64,000 bytes, more than this SETUP program can read."));
+  EXPECT_EQ(watch.boxes()[0].text,
+            std::string("The file {") + kInf + "} is larger than 64,000 bytes, more than this SETUP program can read.");
 }
 
 TEST_F(LibTest, AFileThatCannotBeOpenedIsNotInTheCorrectFormat)
 {
   constexpr const char* kMissing = "C:\\NOTHERE.INF";
-  MessageBoxWatch watch;
+  BoxWatcher watch;
   AINISECT reader;
   EXPECT_EQ(reader.READ(kMissing, "a", 0), 0);
   EXPECT_EQ(reader.NEXTLINE(), nullptr);
   ASSERT_EQ(watch.boxes().size(), 1u);
-  EXPECT_THAT(watch.boxes()[0].texts,
-              Contains(std::string("the file {") + kMissing + "} is not in the correct format for this SETUP program."));
+  EXPECT_EQ(watch.boxes()[0].text,
+            std::string("the file {") + kMissing + "} is not in the correct format for this SETUP program.");
   // Key-list mode lists through the profile functions and shows nothing.
   EXPECT_EQ(reader.READ(kMissing, "a", 1), 0);
   EXPECT_EQ(watch.boxes().size(), 1u);

@@ -10,14 +10,13 @@
 #include <plat/memory.h>
 
 #include "lib_fixture.h"
-#include "msgbox_watch.h"
 #include "nvxmoded.h"
+#include "support/box_watcher.h"
 
 namespace {
 
-using ::testing::Contains;
 using libtest::LibTest;
-using libtest::MessageBoxWatch;
+using testsupport::BoxWatcher;
 
 TEST_F(LibTest, INewStrGivesAZeroFilledBlock)
 {
@@ -48,7 +47,7 @@ TEST_F(LibTest, DelStrOfNullDoesNothing)
 
 TEST_F(LibTest, OutOfMemoryShowsTheMessageAndRaises)
 {
-  MessageBoxWatch watch;
+  BoxWatcher watch;
   plat::FailNthAllocation(1);
   bool raised = false;
   try {
@@ -60,12 +59,12 @@ TEST_F(LibTest, OutOfMemoryShowsTheMessageAndRaises)
   plat::FailNthAllocation(0);
   EXPECT_TRUE(raised);
   ASSERT_EQ(watch.boxes().size(), 1u);
-  EXPECT_THAT(watch.boxes()[0].texts, Contains("Can't allocate memory. Close some applications and try again."));
+  EXPECT_EQ(watch.boxes()[0].text, "Can't allocate memory. Close some applications and try again.");
 }
 
 TEST_F(LibTest, ANegativeSizeIsOutOfMemory)
 {
-  MessageBoxWatch watch;
+  BoxWatcher watch;
   EXPECT_THROW(INEWSTR(-1), CMemoryException*);
   EXPECT_EQ(watch.boxes().size(), 1u);
 }
@@ -74,7 +73,7 @@ TEST_F(LibTest, TheSectionReaderUnwindsOnOutOfMemoryWithoutLeaks)
 {
   writeFile("C:\\A.INI", "[a]\r\nx=1\r\n");
   const unsigned before = plat::GlobalBlockCount();
-  MessageBoxWatch watch;
+  BoxWatcher watch;
   // The n-th allocation of a READ fails for each n in turn; the reader gives back what it had.
   for (unsigned n = 1; n <= 4; ++n) {
     SCOPED_TRACE(n);

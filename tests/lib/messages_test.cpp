@@ -7,15 +7,14 @@
 #include <string>
 
 #include "lib_fixture.h"
-#include "msgbox_watch.h"
 #include "nvxmoded.h"
 #include "services/messages.h"
+#include "support/box_watcher.h"
 
 namespace {
 
-using ::testing::Contains;
 using libtest::LibTest;
-using libtest::MessageBoxWatch;
+using testsupport::BoxWatcher;
 
 constexpr const char* kFallback = "??? can't load string resource %s";
 
@@ -172,20 +171,20 @@ TEST_F(LibTest, MessageBoxShowsTheTextWithTheModulePathAsCaption)
 {
   char modulePath[256] = {};
   ASSERT_GT(GetModuleFileName(GetModuleHandle("NVXMODED"), modulePath, sizeof modulePath), 0);
-  MessageBoxWatch watch;
+  BoxWatcher watch;
   EXPECT_EQ(RESMESSAGEBOX(1035, "/x", nullptr, MB_ICONHAND), IDOK);
   ASSERT_EQ(watch.boxes().size(), 1u);
   EXPECT_EQ(watch.boxes()[0].caption, modulePath);
-  EXPECT_THAT(watch.boxes()[0].texts, Contains("Illegal command line: {/x}"));
+  EXPECT_EQ(watch.boxes()[0].text, "Illegal command line: {/x}");
 }
 
 TEST_F(LibTest, MessageBoxWithCaptionAndAnswer)
 {
-  MessageBoxWatch watch;
+  BoxWatcher watch;
   EXPECT_EQ(RESMESSAGEBOX(1040, "anything", "Video Select", MB_YESNO), IDYES);
   ASSERT_EQ(watch.boxes().size(), 1u);
   EXPECT_EQ(watch.boxes()[0].caption, "Video Select");
-  EXPECT_THAT(watch.boxes()[0].texts, Contains("The video mode will not be changed."));
+  EXPECT_EQ(watch.boxes()[0].text, "The video mode will not be changed.");
 }
 
 TEST_F(LibTest, TheRestartQuestionHasNoOwner)
@@ -195,7 +194,7 @@ TEST_F(LibTest, TheRestartQuestionHasNoOwner)
   ASSERT_NE(window, nullptr);
   SetActiveWindow(window);
   ASSERT_EQ(GetActiveWindow(), window);
-  MessageBoxWatch watch;
+  BoxWatcher watch;
   RESMESSAGEBOX(1040, nullptr, "c", MB_OK);
   RESMESSAGEBOX(1037, nullptr, "c", MB_YESNO);
   ASSERT_EQ(watch.boxes().size(), 2u);

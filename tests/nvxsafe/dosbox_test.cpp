@@ -7,7 +7,7 @@
 
 #include "dosbox_runner.h"
 #include "saved_set.h"
-#include "temp_drive.h"
+#include "support/temp_drive.h"
 
 namespace nvx::dos::testing_support {
 namespace {
@@ -44,7 +44,7 @@ class NvxsafeInDosbox : public ::testing::Test {
     WriteHostFile(HostFile(root(), kNew), "[nvxlarge]\r\n");
   }
 
-  const fs::path& root() const { return m_drive.path(); }
+  const fs::path& root() const { return m_drive.root(); }
 
   void change(const char* path, std::string_view from, std::string_view to) {
     std::string bytes = m_original[path];
@@ -63,7 +63,7 @@ class NvxsafeInDosbox : public ::testing::Test {
   }
 
   std::optional<fs::path> m_dosbox;
-  TempDir m_drive;
+  testsupport::TempDrive m_drive{testsupport::DriveLayout::Empty};
   SavedSet m_set;
   std::map<std::string, std::string> m_original;
 };

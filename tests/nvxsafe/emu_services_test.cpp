@@ -4,20 +4,19 @@
 
 #include "host/emu_machine.h"
 #include "saved_set.h"
-#include "temp_drive.h"
+#include "support/temp_drive.h"
 
 namespace nvx::dos {
 namespace {
 
 using testing_support::ReadHostFile;
-using testing_support::TempDir;
 
 TEST(EmuServices, RemoveAndRenameAnswerAsDosDoes) {
-  TempDir drive;
+  testsupport::TempDrive drive{testsupport::DriveLayout::Empty};
   drive.write("A.TXT", "a");
   drive.write("B.TXT", "b");
-  std::filesystem::create_directory(drive.path() / "SUB");
-  EmuMachine m(drive.path());
+  std::filesystem::create_directory(drive.root() / "SUB");
+  EmuMachine m(drive.root());
   m.setReadOnly("C:\\B.TXT", true);
   constexpr struct {
     const char* what;
@@ -49,9 +48,9 @@ TEST(EmuServices, RemoveAndRenameAnswerAsDosDoes) {
 }
 
 TEST(EmuServices, FullDiskCutsWritesShortAndRemovalGivesRoomBack) {
-  TempDir drive;
+  testsupport::TempDrive drive{testsupport::DriveLayout::Empty};
   drive.write("OLD.TXT", std::string(1000, 'o'));
-  EmuMachine m(drive.path());
+  EmuMachine m(drive.root());
   m.setFreeBytes(1100);
   DosDiskSpace space;
   ASSERT_TRUE(m.dosDiskSpace(3, space));
@@ -73,8 +72,8 @@ TEST(EmuServices, FullDiskCutsWritesShortAndRemovalGivesRoomBack) {
 }
 
 TEST(EmuServices, StandardOutputAndTheProgramsPath) {
-  TempDir drive;
-  EmuMachine m(drive.path());
+  testsupport::TempDrive drive{testsupport::DriveLayout::Empty};
+  EmuMachine m(drive.root());
   EXPECT_EQ(m.dosWrite(1, "one\r\n", 5), 5);
   EXPECT_EQ(m.dosWrite(2, "two", 3), 3);
   EXPECT_EQ(m.console(), "one\r\ntwo");

@@ -13,7 +13,7 @@
 #include "host/nvxsafe_run.h"
 #include "nvxsafe.h"
 #include "saved_set.h"
-#include "temp_drive.h"
+#include "support/temp_drive.h"
 
 namespace nvx::dos {
 namespace {
@@ -24,7 +24,6 @@ using testing_support::HostFile;
 using testing_support::ReadHostFile;
 using testing_support::SavedEntry;
 using testing_support::SavedSet;
-using testing_support::TempDir;
 
 constexpr const char* kSystem = "C:\\WINDOWS\\SYSTEM.INI";
 constexpr const char* kWin = "C:\\WINDOWS\\WIN.INI";
@@ -66,7 +65,7 @@ class NvxsafeProgram : public ::testing::Test {
   }
 
   EmuMachine& machine() {
-    if (!m_machine) m_machine = std::make_unique<EmuMachine>(m_drive.path());
+    if (!m_machine) m_machine = std::make_unique<EmuMachine>(m_drive.root());
     return *m_machine;
   }
 
@@ -76,22 +75,22 @@ class NvxsafeProgram : public ::testing::Test {
     return code;
   }
 
-  void writeSet() { testing_support::WriteSavedSet(m_drive.path(), m_set); }
+  void writeSet() { testing_support::WriteSavedSet(m_drive.root(), m_set); }
 
   void put(std::string_view dosPath, std::string_view bytes) {
-    testing_support::WriteHostFile(HostFile(m_drive.path(), dosPath), bytes);
+    testing_support::WriteHostFile(HostFile(m_drive.root(), dosPath), bytes);
   }
   std::optional<std::string> get(std::string_view dosPath) const {
-    return ReadHostFile(HostFile(m_drive.path(), dosPath));
+    return ReadHostFile(HostFile(m_drive.root(), dosPath));
   }
   std::string manifest() const { return get("C:\\NORVO\\LASTGOOD\\SET.INI").value_or(""); }
 
   // Every file on the drive with its bytes, to see that a refused run changed nothing.
   std::map<std::string, std::string> snapshot() const {
     std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(m_drive.path())) {
+    for (const auto& entry : fs::recursive_directory_iterator(m_drive.root())) {
       if (entry.is_regular_file()) {
-        files[fs::relative(entry.path(), m_drive.path()).string()] = *ReadHostFile(entry.path());
+        files[fs::relative(entry.path(), m_drive.root()).string()] = *ReadHostFile(entry.path());
       }
     }
     return files;
@@ -106,7 +105,7 @@ class NvxsafeProgram : public ::testing::Test {
     EXPECT_FALSE(get("C:\\WINDOWS\\NVXSAFE.$$$").has_value());
   }
 
-  TempDir m_drive;
+  testsupport::TempDrive m_drive{testsupport::DriveLayout::Empty};
   SavedSet m_set;
   std::unique_ptr<EmuMachine> m_machine;
 };
@@ -185,8 +184,8 @@ TEST_F(NvxsafeProgram, ListingSaysWhatTheStateMeans) {
 
 TEST_F(NvxsafeProgram, ListingOfFilesAsSavedAndMissing) {
   for (const auto& [path, bytes] : Saved()) put(path, bytes);
-  fs::remove(HostFile(m_drive.path(), kNew));
-  fs::remove(HostFile(m_drive.path(), kWork));
+  fs::remove(HostFile(m_drive.root(), kNew));
+  fs::remove(HostFile(m_drive.root(), kWork));
   writeSet();
   EXPECT_EQ(run(""), SAFE_DONE);
   const std::string& out = machine().console();
@@ -213,7 +212,7 @@ TEST_F(NvxsafeProgram, RestorePutsEveryFileBackByteForByte) {
   EXPECT_EQ(manifest(), testing_support::Manifest(after));
   EXPECT_FALSE(get("C:\\NORVO\\LASTGOOD\\SET.NEW").has_value());
   // The saved copies stay: the set can be put back again.
-  EXPECT_EQ(ReadHostFile(testing_support::SavedCopy(m_drive.path(), m_set, 2)), BigWinCom());
+  EXPECT_EQ(ReadHostFile(testing_support::SavedCopy(m_drive.root(), m_set, 2)), BigWinCom());
 }
 
 // Each file goes through its work name: written whole, then the old file removed, then the rename; a power
@@ -255,7 +254,7 @@ TEST_F(NvxsafeProgram, DamagedSetRestoresNothingAndNamesTheFile) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     writeSet();
-    fs::path copy = testing_support::SavedCopy(m_drive.path(), m_set, c.file);
+    fs::path copy = testing_support::SavedCopy(m_drive.root(), m_set, c.file);
     if (c.bytes == nullptr) {
       fs::remove(copy);
     } else {
@@ -305,7 +304,7 @@ TEST_F(NvxsafeProgram, DamagedManifestRestoresNothing) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     writeSet();
-    testing_support::WriteHostFile(m_drive.path() / "NORVO/LASTGOOD/SET.INI", c.text);
+    testing_support::WriteHostFile(m_drive.root() / "NORVO/LASTGOOD/SET.INI", c.text);
     std::map<std::string, std::string> before = snapshot();
     m_machine.reset();
     EXPECT_EQ(run("/R"), SAFE_DAMAGED);
@@ -328,7 +327,7 @@ TEST_F(NvxsafeProgram, ManifestIsReadLiberally) {
   for (char c : text) {
     if (c != '\r') lf += c;
   }
-  testing_support::WriteHostFile(m_drive.path() / "NORVO/LASTGOOD/SET.INI", lf);
+  testing_support::WriteHostFile(m_drive.root() / "NORVO/LASTGOOD/SET.INI", lf);
   EXPECT_EQ(run("/R"), SAFE_DONE) << machine().console();
   expectRestored();
   // The rewritten manifest has CR LF line ends and the new state, and keeps the unknown key.
@@ -342,7 +341,7 @@ TEST_F(NvxsafeProgram, ManifestWithoutAStateGetsOneAfterItsSectionLine) {
   writeSet();
   std::string text = testing_support::Manifest(m_set);
   text.erase(text.find("State="), std::string("State=applied\r\n").size());
-  testing_support::WriteHostFile(m_drive.path() / "NORVO/LASTGOOD/SET.INI", text);
+  testing_support::WriteHostFile(m_drive.root() / "NORVO/LASTGOOD/SET.INI", text);
   EXPECT_EQ(run("/R"), SAFE_DONE);
   text.insert(text.find("Slot="), "State=restored\r\n");
   EXPECT_EQ(manifest(), text);
@@ -354,7 +353,7 @@ TEST_F(NvxsafeProgram, WorkFileOfAnInterruptedRestoreIsFinished) {
     SCOPED_TRACE(oldRemoved ? "old file removed" : "old file in place");
     writeSet();
     put("C:\\WINDOWS\\NVXSAFE.$$$", BigWinCom().substr(0, 3000));
-    if (oldRemoved) fs::remove(HostFile(m_drive.path(), kWinCom));
+    if (oldRemoved) fs::remove(HostFile(m_drive.root(), kWinCom));
     m_machine.reset();
     EXPECT_EQ(run(""), SAFE_DONE);
     EXPECT_NE(machine().console().find("A restore was interrupted and left a work file NVXSAFE.$$$"),
@@ -440,7 +439,7 @@ TEST_F(NvxsafeProgram, MissingSetIsSaid) {
   }
   // Slot copies without a manifest are no set either.
   writeSet();
-  fs::remove(m_drive.path() / "NORVO/LASTGOOD/SET.INI");
+  fs::remove(m_drive.root() / "NORVO/LASTGOOD/SET.INI");
   m_machine.reset();
   EXPECT_EQ(run("/R"), SAFE_NO_SET);
   EXPECT_EQ(get(kSystem), Changed()[kSystem]);
@@ -493,9 +492,9 @@ TEST_F(NvxsafeProgram, SetIsFoundBesideTheProgram) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.program);
-    fs::remove_all(m_drive.path() / "NORVO");
-    fs::remove_all(m_drive.path() / "TOOLS");
-    fs::remove_all(m_drive.path() / "LASTGOOD");
+    fs::remove_all(m_drive.root() / "NORVO");
+    fs::remove_all(m_drive.root() / "TOOLS");
+    fs::remove_all(m_drive.root() / "LASTGOOD");
     m_set.dir = c.setDir;
     writeSet();
     m_machine.reset();
@@ -521,7 +520,7 @@ TEST_F(NvxsafeProgram, TwelveFilesInSlotB) {
   for (int i = 1; i <= 12; ++i) {
     EXPECT_EQ(get("C:\\WINDOWS\\FILE" + std::to_string(i) + ".INI"), "saved " + std::to_string(i));
   }
-  EXPECT_TRUE(fs::exists(m_drive.path() / "NORVO/LASTGOOD/B/F12.SAV"));
+  EXPECT_TRUE(fs::exists(m_drive.root() / "NORVO/LASTGOOD/B/F12.SAV"));
 }
 
 }  // namespace

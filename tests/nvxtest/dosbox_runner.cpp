@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "temp_drive.h"
+#include "support/temp_drive.h"
 
 extern char** environ;
 
@@ -85,16 +85,16 @@ std::optional<fs::path> findDosbox() {
 namespace {
 
 // Runs the batch line <command> in DOSBox with the scratch directory <work> as D:.
-DosboxRun runBatch(const fs::path& dosbox, const fs::path& driveC, const TempDir& work, std::string_view command,
+DosboxRun runBatch(const fs::path& dosbox, const fs::path& driveC, const testsupport::TempDrive& work, std::string_view command,
                    const DosboxExtras& extras, std::chrono::seconds timeout) {
   DosboxRun result;
-  for (const auto& [name, bytes] : extras.helpers) writeAll(work.path() / name, bytes);
-  writeAll(work.path() / "RUN.BAT", batchFile(extras.before, command));
-  const fs::path conf = work.path() / "dosbox.conf";
-  writeAll(conf, configFile(driveC, work.path()));
-  const fs::path home = work.path() / "home";
+  for (const auto& [name, bytes] : extras.helpers) writeAll(work.root() / name, bytes);
+  writeAll(work.root() / "RUN.BAT", batchFile(extras.before, command));
+  const fs::path conf = work.root() / "dosbox.conf";
+  writeAll(conf, configFile(driveC, work.root()));
+  const fs::path home = work.root() / "home";
   fs::create_directory(home);
-  const fs::path logPath = work.path() / "dosbox.log";
+  const fs::path logPath = work.root() / "dosbox.log";
 
   // Everything the child needs is built before the fork: after it only dup2, execve and _exit are called.
   std::vector<std::string> args = {dosbox.string(), "-conf", conf.string(), "-exit"};
@@ -159,7 +159,7 @@ DosboxRun runBatch(const fs::path& dosbox, const fs::path& driveC, const TempDir
   for (std::string line; std::getline(log, line);) {
     if (!line.starts_with("SHELL:Redirect")) result.log += line + '\n';
   }
-  std::istringstream rc(readAll(work.path() / "RC.TXT"));
+  std::istringstream rc(readAll(work.root() / "RC.TXT"));
   for (int n = 0; rc >> n;) result.errorLevel = n;
   return result;
 }
@@ -168,17 +168,17 @@ DosboxRun runBatch(const fs::path& dosbox, const fs::path& driveC, const TempDir
 
 DosboxRun runInDosbox(const fs::path& dosbox, const fs::path& driveC, const fs::path& image,
                       std::string_view arguments, const DosboxExtras& extras, std::chrono::seconds timeout) {
-  TempDir work("dosbox");
+  testsupport::TempDrive work(testsupport::DriveLayout::Empty, "dosbox");
   const std::string program = "NVXTEST.EXE";
-  fs::copy_file(image, work.path() / program);
+  fs::copy_file(image, work.root() / program);
   return runBatch(dosbox, driveC, work, "D:\\" + program + ' ' + std::string(arguments), extras, timeout);
 }
 
 DosboxRun runCommandInDosbox(const fs::path& dosbox, const fs::path& driveC, std::string_view command,
                              const DosboxExtras& extras, std::chrono::seconds timeout) {
-  TempDir work("dosbox");
+  testsupport::TempDrive work(testsupport::DriveLayout::Empty, "dosbox");
   DosboxRun result = runBatch(dosbox, driveC, work, std::string(command) + " >D:\\OUT.TXT", extras, timeout);
-  result.output = readAll(work.path() / "OUT.TXT");
+  result.output = readAll(work.root() / "OUT.TXT");
   return result;
 }
 

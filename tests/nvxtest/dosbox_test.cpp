@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "dosbox_runner.h"
-#include "temp_drive.h"
+#include "support/temp_drive.h"
 
 namespace nvx::dos::testing_support {
 namespace {
@@ -53,7 +53,7 @@ class NvxtestInDosbox : public ::testing::Test {
 
   DosboxRun run(std::string_view arguments, const DosboxExtras& extras = {}) {
     DosboxRun r =
-        runInDosbox(*m_dosbox, m_drive.path(), NVXTEST_IMAGE, std::string(kNames) + std::string(arguments), extras);
+        runInDosbox(*m_dosbox, m_drive.root(), NVXTEST_IMAGE, std::string(kNames) + std::string(arguments), extras);
     EXPECT_TRUE(r.started);
     EXPECT_FALSE(r.timedOut) << r.log;
     EXPECT_TRUE(r.errorLevel.has_value()) << "no return code came back\n" << r.log;
@@ -61,7 +61,7 @@ class NvxtestInDosbox : public ::testing::Test {
   }
 
   std::optional<std::filesystem::path> m_dosbox;
-  TempDir m_drive;
+  testsupport::TempDrive m_drive{testsupport::DriveLayout::Empty};
 };
 
 TEST_F(NvxtestInDosbox, StandardModeShowsTheTextAndTimesOut) {

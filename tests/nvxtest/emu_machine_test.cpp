@@ -2,18 +2,19 @@
 #include <gtest/gtest.h>
 
 #include "host/emu_machine.h"
-#include "temp_drive.h"
+#include "support/temp_drive.h"
 
 namespace nvx::dos {
 namespace {
 
-using testing_support::TempDir;
+using testsupport::DriveLayout;
+using testsupport::TempDrive;
 
 TEST(EmuMachine, DosPathsStayOnDriveC) {
-  TempDir drive;
-  std::filesystem::create_directory(drive.path() / "Sub");
+  TempDrive drive(DriveLayout::Empty);
+  std::filesystem::create_directory(drive.root() / "Sub");
   drive.write("ReadMe.Txt", "x");
-  EmuMachine m(drive.path());
+  EmuMachine m(drive.root());
   constexpr struct {
     const char* dosPath;
     const char* hostRelative;   // nullptr: refused
@@ -37,14 +38,14 @@ TEST(EmuMachine, DosPathsStayOnDriveC) {
       EXPECT_FALSE(host.has_value());
     } else {
       ASSERT_TRUE(host.has_value());
-      EXPECT_EQ(*host, drive.path() / c.hostRelative);
+      EXPECT_EQ(*host, drive.root() / c.hostRelative);
     }
   }
 }
 
 TEST(EmuMachine, FilesOpenCreateReadWriteAndDelete) {
-  TempDir drive;
-  EmuMachine m(drive.path());
+  TempDrive drive(DriveLayout::Empty);
+  EmuMachine m(drive.root());
   EXPECT_EQ(m.dosOpen("C:\\MISSING.TXT"), -1);
   int16_t out = m.dosCreate("C:\\a.txt");
   ASSERT_GE(out, 5);
@@ -67,9 +68,9 @@ TEST(EmuMachine, FilesOpenCreateReadWriteAndDelete) {
 }
 
 TEST(EmuMachine, HandlesRunOut) {
-  TempDir drive;
+  TempDrive drive(DriveLayout::Empty);
   drive.write("F", "");
-  EmuMachine m(drive.path());
+  EmuMachine m(drive.root());
   std::vector<int16_t> handles;
   for (int16_t h = m.dosOpen("F"); h >= 0; h = m.dosOpen("F")) handles.push_back(h);
   EXPECT_EQ(handles.size(), 15u);
@@ -78,8 +79,8 @@ TEST(EmuMachine, HandlesRunOut) {
 }
 
 TEST(EmuMachine, StandardModesReadBack) {
-  TempDir drive;
-  EmuMachine m(drive.path());
+  TempDrive drive(DriveLayout::Empty);
+  EmuMachine m(drive.root());
   Regs regs;
   regs.ax = 0x0012;
   m.int10(regs);
@@ -96,8 +97,8 @@ TEST(EmuMachine, StandardModesReadBack) {
 }
 
 TEST(EmuMachine, VesaModes) {
-  TempDir drive;
-  EmuMachine m(drive.path());
+  TempDrive drive(DriveLayout::Empty);
+  EmuMachine m(drive.root());
   Regs regs;
   regs.ax = 0x4F02;
   regs.bx = 0x4105;   // linear frame buffer bit
@@ -114,8 +115,8 @@ TEST(EmuMachine, VesaModes) {
 }
 
 TEST(EmuMachine, WriteCharacterLeavesTheCursor) {
-  TempDir drive;
-  EmuMachine m(drive.path());
+  TempDrive drive(DriveLayout::Empty);
+  EmuMachine m(drive.root());
   Regs regs;
   regs.ax = 0x0200;
   regs.dx = 0x0203;   // row 2, column 3
@@ -132,8 +133,8 @@ TEST(EmuMachine, WriteCharacterLeavesTheCursor) {
 }
 
 TEST(EmuMachine, ClockRunsOnAsItIsReadAndCrossesMidnight) {
-  TempDir drive;
-  EmuMachine m(drive.path());
+  TempDrive drive(DriveLayout::Empty);
+  EmuMachine m(drive.root());
   m.setClock({2026, 12, 31}, {23, 59, 59, 98});
   m.setPollStep(10);
   DosTime time;
@@ -153,8 +154,8 @@ TEST(EmuMachine, ClockRunsOnAsItIsReadAndCrossesMidnight) {
 }
 
 TEST(EmuMachine, KeysArriveOnTime) {
-  TempDir drive;
-  EmuMachine m(drive.path());
+  TempDrive drive(DriveLayout::Empty);
+  EmuMachine m(drive.root());
   m.setPollStep(100);
   m.pressKeyAt(250, 'b');
   m.typeAhead('a');

@@ -9,13 +9,14 @@
 #include "host/emu_machine.h"
 #include "host/run.h"
 #include "nvxtest.h"
-#include "temp_drive.h"
+#include "support/temp_drive.h"
 
 namespace nvx::dos {
 namespace {
 
 using Kind = MachineEvent::Kind;
-using testing_support::TempDir;
+using testsupport::DriveLayout;
+using testsupport::TempDrive;
 
 constexpr const char* kDone = "@_@SETUP.TMY";
 constexpr const char* kText = "@_@SETUP.TMN";
@@ -35,7 +36,7 @@ std::string report(uint16_t code) {
 }
 
 // Success leaves only the empty done marker; an error leaves it and the report.
-void expectFilesOfEnd(const TempDir& drive, uint16_t code) {
+void expectFilesOfEnd(const TempDrive& drive, uint16_t code) {
   if (code == 0) {
     EXPECT_EQ(drive.names(), std::set<std::string>{kDone});
   } else {
@@ -48,7 +49,7 @@ void expectFilesOfEnd(const TempDir& drive, uint16_t code) {
 class NvxtestProgram : public ::testing::Test {
  protected:
   EmuMachine& machine() {
-    if (!m_machine) m_machine = std::make_unique<EmuMachine>(m_drive.path(), m_bios);
+    if (!m_machine) m_machine = std::make_unique<EmuMachine>(m_drive.root(), m_bios);
     return *m_machine;
   }
 
@@ -85,7 +86,7 @@ class NvxtestProgram : public ::testing::Test {
     return static_cast<size_t>(at - events.begin());
   }
 
-  TempDir m_drive;
+  TempDrive m_drive{DriveLayout::Empty};
   BiosConfig m_bios;
   std::unique_ptr<EmuMachine> m_machine;
 };
@@ -121,11 +122,11 @@ constexpr ArgumentCase kArgumentCases[] = {
 TEST_F(NvxtestProgram, ArgumentTableAndTheFilesItLeaves) {
   for (const ArgumentCase& c : kArgumentCases) {
     SCOPED_TRACE(testing::Message() << "arguments \"" << c.arguments << "\"");
-    TempDir drive;
+    TempDrive drive(DriveLayout::Empty);
     drive.write(kText, kSample);
     BiosConfig bios;
     bios.refreshClasses = {{0, 10}, {10, 10}};
-    EmuMachine m(drive.path(), bios);
+    EmuMachine m(drive.root(), bios);
     uint16_t code = runNvxtest(m, std::string(kNames) + c.arguments);
 
     EXPECT_EQ(code, c.code);
@@ -172,12 +173,12 @@ TEST_F(NvxtestProgram, CommandTailIsCutAt127Characters) {
   } const kCases[] = {{102, 0}, {103, 1001}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.nameLength);
-    TempDir drive;
+    TempDrive drive(DriveLayout::Empty);
     drive.write(kText, "x");
     std::string done = "C:\\" + std::string(c.nameLength, 'D');
     std::string tail = " " + done + " C:\\@_@SETUP.TMN -1 0";
     ASSERT_EQ(tail.size() - 1, 24 + c.nameLength);   // where argument 4 stands in the tail
-    EmuMachine m(drive.path());
+    EmuMachine m(drive.root());
     EXPECT_EQ(runNvxtest(m, tail), c.code);
     if (c.code == 0) {
       EXPECT_EQ(drive.names(), std::set<std::string>{std::string(c.nameLength, 'D')});
@@ -220,11 +221,11 @@ TEST_F(NvxtestProgram, RefreshCallRefusedGives1007AndNoModeIsSet) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    TempDir drive;
+    TempDrive drive(DriveLayout::Empty);
     drive.write(kText, kSample);
     BiosConfig bios;
     bios.refreshClasses = c.known;
-    EmuMachine m(drive.path(), bios);
+    EmuMachine m(drive.root(), bios);
     EXPECT_EQ(runNvxtest(m, std::string(kNames) + c.arguments), 1007);
     std::vector<MachineEvent> video = m.videoCalls();
     ASSERT_EQ(video.size(), 2u);   // the refused call, then the text mode
@@ -260,9 +261,9 @@ constexpr ModeCase kModeCases[] = {
 TEST_F(NvxtestProgram, ModeIsSetAndChecked) {
   for (const ModeCase& c : kModeCases) {
     SCOPED_TRACE(testing::Message() << "arguments \"" << c.arguments << "\"");
-    TempDir drive;
+    TempDrive drive(DriveLayout::Empty);
     drive.write(kText, kSample);
-    EmuMachine m(drive.path());
+    EmuMachine m(drive.root());
     EXPECT_EQ(runNvxtest(m, std::string(kNames) + c.arguments), c.code);
     std::vector<MachineEvent> video = m.videoCalls();
     ASSERT_GE(video.size(), 2u);
@@ -284,11 +285,11 @@ TEST_F(NvxtestProgram, ModeIsSetAndChecked) {
 TEST_F(NvxtestProgram, ReadBackComparesBit7) {
   for (bool keepsBit : {true, false}) {
     SCOPED_TRACE(keepsBit);
-    TempDir drive;
+    TempDrive drive(DriveLayout::Empty);
     drive.write(kText, kSample);
     BiosConfig bios;
     bios.readBackKeepsNoClearBit = keepsBit;
-    EmuMachine m(drive.path(), bios);
+    EmuMachine m(drive.root(), bios);
     EXPECT_EQ(runNvxtest(m, std::string(kNames) + "-1 0 0 92"), keepsBit ? 0 : 1006);
   }
 }
@@ -392,9 +393,9 @@ TEST_F(NvxtestProgram, TextIsBoundedAndEndsAtCtrlZOrZero) {
   };
   for (const TextCase& c : kCases) {
     SCOPED_TRACE(c.what);
-    TempDir drive;
+    TempDrive drive(DriveLayout::Empty);
     drive.write(kText, c.content);
-    EmuMachine m(drive.path());
+    EmuMachine m(drive.root());
     EXPECT_EQ(runNvxtest(m, std::string(kNames) + "-1 0 0 3"), 0);
     std::string shown;
     for (const MachineEvent& e : m.videoCalls()) {
@@ -431,9 +432,9 @@ TEST_F(NvxtestProgram, FinishRestoresTextModeThenReportsThenMarks) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.arguments);
-    TempDir drive;
+    TempDrive drive(DriveLayout::Empty);
     drive.write(kText, kSample);
-    EmuMachine m(drive.path());
+    EmuMachine m(drive.root());
     runNvxtest(m, std::string(kNames) + c.arguments);
     const auto& events = m.events();
     ASSERT_GE(events.size(), c.tail.size());
@@ -473,9 +474,9 @@ TEST_F(NvxtestProgram, TimesOutAfter12SecondsWithOneMarkASecond) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    TempDir drive;
+    TempDrive drive(DriveLayout::Empty);
     drive.write(kText, "x");
-    EmuMachine m(drive.path());
+    EmuMachine m(drive.root());
     m.setClock(c.date, c.time);
     EXPECT_EQ(runNvxtest(m, std::string(kNames) + "-1 0 0 3"), 0);
     // The wait ends when 12 seconds of the clock have begun since its start second; the marks come at

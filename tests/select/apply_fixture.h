@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "select/apply.h"
-#include "select/catalogue_fixture.h"
+#include "support/catalogue_fixture.h"
 #include "support/file_holder.h"
 
 namespace applytest {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "select/catalogue_fixture.h"
+#include "support/catalogue_fixture.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <plat/screen.h>
 
 #include "select/avidselwindow.h"
-#include "select/catalogue_fixture.h"
 #include "select/drvlistdialog.h"
+#include "support/catalogue_fixture.h"
 
 namespace {
 
@@ -86,10 +86,9 @@ TEST_F(ConfirmRunTest, RecordedModePastTheMissingDriverIsPreselectedAndConfirmed
     ASSERT_TRUE(rates.has_value());
     // Its set "43, -60, 70": the hidden rate is not offered.
     EXPECT_EQ(rates->rows, (std::vector<std::string>{"43 Hz", "70 Hz"}));
-    // The person picks 70 Hz and confirms.
-    m_run->m_modeDialog->SETSELECTION(1, 1);
-    m_run->PostMessage(WM_COMMAND, 158, 0);
   });
+  // The person picks 70 Hz and confirms.
+  play.Script(std::string("click \"") + kDialogCaption + "\" #107 row 1\nclick \"" + kDialogCaption + "\" OK");
   play.Then([&] {
     const auto box = plat::screen::CurrentMessageBox();
     ASSERT_TRUE(box.has_value());
@@ -119,17 +118,18 @@ TEST_F(ConfirmRunTest, RejectedModeKeepsTheDialogAndRecordsOnlyDisplayIndex)
     ASSERT_TRUE(modes.has_value()) << plat::screen::Describe();
     // DisplayIndex=1 on the demo drive: the first row.
     EXPECT_EQ(modes->selection, 0);
-    // The last row: 16 million colours, [display] position 10.
-    m_run->m_modeDialog->SETSELECTION(0, 9);
-    m_run->PostMessage(WM_COMMAND, 158, 0);
   });
+  // The person picks the last row (16 million colours, [display] position 10), confirms it and answers No.
+  play.Script(std::string("click \"") + kDialogCaption + "\" #106 row 9\nclick \"" + kDialogCaption + "\" OK");
   play.Script("key N");
   play.Then([&] {
-    EXPECT_NE(m_run->m_modeDialog, nullptr);
+    const auto dialog = plat::screen::FindWindow(kDialogCaption);
+    ASSERT_TRUE(dialog.has_value());
+    EXPECT_TRUE(dialog->visible);
     EXPECT_EQ(Profile("Norvo", "DisplayIndex"), "11");
     EXPECT_EQ(Profile("Norvo", "frequency"), "1");
-    m_run->PostMessage(WM_COMMAND, 158, 32767);
   });
+  play.Script(std::string("click \"") + kDialogCaption + "\" Cancel");
   runToResult();
   EXPECT_TRUE(play.Finished()) << play.LastStep();
   EXPECT_EQ(Profile("Norvo", "DisplayIndex"), "11");
@@ -150,7 +150,7 @@ TEST_F(ConfirmRunTest, ChoosingARateWithNothingRecordedSelectsTheFirstRowAndItsR
     // Drop the dialog, so that choosing a rate opens and fills a new one.
     m_run->PostMessage(WM_COMMAND, 158, 200);
   });
-  play.Then([&] { EXPECT_EQ(m_run->m_modeDialog, nullptr); });
+  play.Then([&] { EXPECT_FALSE(plat::screen::FindWindow(kDialogCaption).has_value()); });
   play.Script("menu \"Video Select\" \"Choose Refresh Rate\"");
   play.Then([&] {
     const auto modes = List(106);
@@ -162,8 +162,8 @@ TEST_F(ConfirmRunTest, ChoosingARateWithNothingRecordedSelectsTheFirstRowAndItsR
     EXPECT_EQ(rates->rows, (std::vector<std::string>{"60 Hz", "72 Hz", "75 Hz"}));
     // refresh640=72 is the set's current rate.
     EXPECT_EQ(rates->selection, 1);
-    m_run->PostMessage(WM_COMMAND, 158, 32767);
   });
+  play.Script(std::string("click \"") + kDialogCaption + "\" Cancel");
   runToResult();
   EXPECT_TRUE(play.Finished()) << play.LastStep();
 }

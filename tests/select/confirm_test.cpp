@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "select/catalogue_fixture.h"
+#include "support/catalogue_fixture.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include "nvxmoded.h"
 #include "select/catalogue.h"
 #include "select/crtpane.h"
-#include "select/drvlist_fixture.h"
+#include "support/box_watcher.h"
+#include "support/drvlist_fixture.h"
 
 namespace drvlisttest {
 namespace {
@@ -159,7 +160,7 @@ TEST_F(DrvListTest, OkEnterAndDoubleClickPostZeroAfterRereadingTheRows)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     // The run then asks to confirm the choice; the answer No keeps the dialog open.
-    selecttest::MessageBoxAnswerer answerer('N');
+    testsupport::BoxWatcher answerer('N');
     ADRVLISTDIALOG* dialog = openRun();
     ASSERT_NE(dialog, nullptr);
     takeValues();

@@ -19,7 +19,7 @@
 #include "select/apply_fixture.h"
 #include "select/avidselwindow.h"
 #include "select/globals.h"
-#include "select/select_fixture.h"
+#include "select_fixture.h"
 
 namespace lastgoodtest {
 

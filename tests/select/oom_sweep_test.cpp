@@ -32,9 +32,9 @@
 #include "nvxmoded.h"
 #include "select/apply_fixture.h"
 #include "select/avidselwindow.h"
-#include "select/catalogue_fixture.h"
 #include "select/globals.h"
-#include "select/select_fixture.h"
+#include "support/catalogue_fixture.h"
+#include "support/select_fixture.h"
 
 namespace {
 

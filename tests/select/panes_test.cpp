@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "select/crtpane.h"
-#include "select/drvlist_fixture.h"
+#include "support/drvlist_fixture.h"
 
 #if __has_include("refimage.h")
 #include "refimage.h"

@@ -8,7 +8,7 @@
 
 #include "help/pleasewait.h"
 #include "nvxmoded.h"
-#include "select/select_fixture.h"
+#include "support/select_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "help/help.h"
 #include "select/preview.h"
-#include "select/select_fixture.h"
+#include "support/select_fixture.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include <plat/module.h>
 
-#include "select/preview.h"
-#include "select/select_fixture.h"
 #include "plat/tasks.h"
+#include "select/preview.h"
+#include "support/select_fixture.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "select/catalogue_fixture.h"
+#include "support/catalogue_fixture.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "help/pleasewait.h"
-#include "select/catalogue_fixture.h"
+#include "support/box_watcher.h"
+#include "support/catalogue_fixture.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ TEST_F(LoadCatalogueTest, SixtyFourModesAtMost)
 
 TEST_F(LoadCatalogueTest, UnreadableInfIsReportedAndNotKept)
 {
-  selecttest::MessageBoxAnswerer answerer;
+  testsupport::BoxWatcher answerer;
   EXPECT_EQ(LOADCATALOGUEFROM("C:\\WINDOWS\\SYSTEM\\OEM7.INF"), 0);
   ASSERT_EQ(answerer.boxes().size(), 1u);
   EXPECT_NE(answerer.boxes()[0].text.find("OEM7.INF"), std::string::npos) << answerer.boxes()[0].text;

@@ -10,7 +10,7 @@
 
 #include "select/avidselwindow.h"
 #include "select/globals.h"
-#include "select/select_fixture.h"
+#include "support/select_fixture.h"
 
 namespace {
 

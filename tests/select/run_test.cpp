@@ -15,7 +15,7 @@
 #include "nvxmoded.h"
 #include "select/avidselwindow.h"
 #include "select/globals.h"
-#include "select/select_fixture.h"
+#include "support/select_fixture.h"
 
 namespace {
 

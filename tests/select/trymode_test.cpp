@@ -21,14 +21,20 @@
 #include <plat/tasks.h>
 
 #include "select/avidselwindow.h"
-#include "select/catalogue_fixture.h"
 #include "select/preview.h"
+#include "support/box_watcher.h"
+#include "support/catalogue_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using cataloguetest::kSystemIni;
+using testsupport::BoxWatcher;
+using testsupport::kInformationIcon;
+using testsupport::kNoIcon;
+using testsupport::kStopIcon;
+using testsupport::ShownBox;
 
 constexpr char kDemoInf[] = "C:\\WINDOWS\\SYSTEM\\OEM0.INF";
 constexpr char kMarker[] = "C:\\@_@SETUP.TMY";
@@ -53,70 +59,6 @@ constexpr std::string_view kSampleText =
 constexpr char kVddNotice[] =
     "\nYou can accept this mode now. Or, you can select a safe mode, such as 800x600 (256 colors), and then "
     "run the video utility to PREVIEW this mode after you complete this setup.";
-
-// Icons of a message box, as its static icon control names them.
-constexpr char kNoIcon[] = "";
-constexpr char kStopIcon[] = "#32513";
-constexpr char kInformationIcon[] = "#32516";
-
-// A message box as the person saw it.
-struct Box {
-  std::string caption;
-  std::string text;
-  std::string icon;
-  std::vector<std::string> buttons;
-  bool operator==(const Box&) const = default;
-};
-
-void PrintTo(const Box& box, std::ostream* out)
-{
-  *out << "[" << box.caption << "] " << box.text << " icon(" << box.icon << ") buttons(";
-  for (const std::string& b : box.buttons) *out << b << ";";
-  *out << ")";
-}
-
-// The icon control of a message box on screen, "" when it has none.
-std::string IconOfBox(HWND box)
-{
-  for (const auto& window : plat::screen::TopLevelWindows()) {
-    if (window.hwnd != box) continue;
-    for (const auto& control : window.controls)
-      if (control.className == "STATIC" && (control.style & 0x0Fu) == SS_ICON) return control.text;
-  }
-  return kNoIcon;
-}
-
-// Records every message box a person gets, with its icon, and answers it with one key, as soon as the box
-// waits for input (and not before: a key played while the preview program runs would be lost).
-class BoxAnswerer {
-public:
-  explicit BoxAnswerer(int key) : m_key(key)
-  {
-    m_source = plat::AddInputSource([this](uint32_t) { return answer(); });
-  }
-  ~BoxAnswerer() { plat::RemoveInputSource(m_source); }
-  BoxAnswerer(const BoxAnswerer&) = delete;
-  BoxAnswerer& operator=(const BoxAnswerer&) = delete;
-
-  const std::vector<Box>& boxes() const { return m_boxes; }
-
-private:
-  plat::SourceResult answer()
-  {
-    if (!plat::SystemQueueEmpty()) return plat::SourceResult::Queued;
-    const auto box = plat::screen::CurrentMessageBox();
-    if (!box || box->hwnd != GetActiveWindow()) return plat::SourceResult::Done;
-    if (m_boxes.size() >= 10) return plat::SourceResult::Done;   // a box that does not close
-    m_boxes.push_back(Box{box->caption, box->text, IconOfBox(box->hwnd), box->buttons});
-    plat::PostKeyEvent(m_key, true);
-    plat::PostKeyEvent(m_key, false);
-    return plat::SourceResult::Queued;
-  }
-
-  int m_source = 0;
-  int m_key;
-  std::vector<Box> m_boxes;
-};
 
 // Sets, replaces or (value null) removes one key of an INI file's section through the host, so that it
 // works also on a drive that is full; the profile cache is told.
@@ -176,27 +118,29 @@ std::string LibraryFileName()
   return name;
 }
 
-std::optional<Box> ExpectedBox(Shown shown)
+std::optional<ShownBox> ExpectedBox(Shown shown)
 {
   const std::vector<std::string> yesNo{"Yes", "No"};
   const std::vector<std::string> ok{"OK"};
   const std::string choice = kChoice;
   switch (shown) {
   case Shown::Nothing: return std::nullopt;
-  case Shown::Plain: return Box{kConfirmCaption, choice, kNoIcon, yesNo};
-  case Shown::VddNotice: return Box{kConfirmCaption, choice + kVddNotice, kInformationIcon, yesNo};
+  case Shown::Plain: return ShownBox{kConfirmCaption, choice, yesNo, kNoIcon};
+  case Shown::VddNotice: return ShownBox{kConfirmCaption, choice + kVddNotice, yesNo, kInformationIcon};
   case Shown::Previewed:
-    return Box{kConfirmCaption, choice + "\r\nHaving previewed this mode, do you want to confirm it?", kNoIcon, yesNo};
+    return ShownBox{kConfirmCaption, choice + "\r\nHaving previewed this mode, do you want to confirm it?", yesNo,
+                    kNoIcon};
   case Shown::NotRun:
-    return Box{LibraryFileName(),
-               choice + "\r\nUnable to run the preview correctly. Would you still like to accept this mode?", kNoIcon,
-               yesNo};
+    return ShownBox{LibraryFileName(),
+                    choice + "\r\nUnable to run the preview correctly. Would you still like to accept this mode?",
+                    yesNo, kNoIcon};
   case Shown::BiosRefused:
-    return Box{LibraryFileName(), "The Video BIOS ROM does not support this mode, so it will not be used.", kStopIcon,
-               ok};
+    return ShownBox{LibraryFileName(), "The Video BIOS ROM does not support this mode, so it will not be used.", ok,
+                    kStopIcon};
   case Shown::WrongFormat:
-    return Box{LibraryFileName(), "the file {} is not in the correct format for this SETUP program.", kStopIcon, ok};
-  case Shown::NoAccess: return Box{LibraryFileName(), "The program cannot access a resource: {}", kStopIcon, ok};
+    return ShownBox{LibraryFileName(), "the file {} is not in the correct format for this SETUP program.", ok,
+                    kStopIcon};
+  case Shown::NoAccess: return ShownBox{LibraryFileName(), "The program cannot access a resource: {}", ok, kStopIcon};
   }
   return std::nullopt;
 }
@@ -287,7 +231,7 @@ protected:
     prepare(c);
     if (HasFatalFailure()) return;
 
-    BoxAnswerer answerer(c.boxKey);
+    BoxWatcher answerer(c.boxKey);
     plat::Playback play;
     if (c.dialog != nullptr) {
       play.Then([] {
@@ -323,7 +267,7 @@ protected:
     EXPECT_FALSE(dialog.has_value() && dialog->visible) << "the dialog PREVIEW is still up";
 
     // Exactly the one box of the outcome, if any.
-    std::vector<Box> expected;
+    std::vector<ShownBox> expected;
     if (const auto box = ExpectedBox(c.shown)) expected.push_back(*box);
     EXPECT_EQ(answerer.boxes(), expected);
     // Only the notice about the virtual display device lengthens the caller's text.
@@ -452,7 +396,7 @@ TEST_F(TryModeTest, TheDeviceNoticeIsAppendedWithinTheCallersBuffer)
     // On the heap, so that a write past the 256 characters is caught by the address sanitizer.
     std::vector<char> text(256, '\0');
     std::memcpy(text.data(), choice.data(), length);
-    BoxAnswerer answerer(kYes);
+    BoxWatcher answerer(kYes);
     EXPECT_EQ(m_run->TRYMODE(kForeign.entry, kForeign.rate, text.data()), 1);
     const std::string expected = (choice + kVddNotice).substr(0, 255);
     EXPECT_EQ(std::string(text.data()), expected);
@@ -473,7 +417,7 @@ TEST_F(TryModeTest, AWholeRunPreviewsTheChosenModeAtItsRateAndAppliesIt)
   prepare(kChosen);
   m_run = new AVIDSELWINDOW(m_owner->window(), WM_COMMAND, 159, 162, 0, 0, "");
   m_runWindow = m_run->m_hWnd;
-  BoxAnswerer answerer(kChosen.boxKey);
+  BoxWatcher answerer(kChosen.boxKey);
   plat::Playback play;
   const std::string list = std::string("\"") + kModeList + "\" ";
   play.Script("key DOWN\nclick " + list + "\"Select Refresh Rate\"\nclick " + list + "#107 row 2\nclick " + list + "OK");
@@ -490,7 +434,7 @@ TEST_F(TryModeTest, AWholeRunPreviewsTheChosenModeAtItsRateAndAppliesIt)
   EXPECT_EQ(readFile(kStandInLog), std::string(" C:\\@_@SETUP.TMY C:\\@_@SETUP.TMN  2 ") + kChosen.value + "  ");
   EXPECT_EQ(readFile(kStandInText), kSampleText);
   ASSERT_EQ(answerer.boxes().size(), 1u);
-  const Box& asked = answerer.boxes()[0];
+  const ShownBox& asked = answerer.boxes()[0];
   EXPECT_EQ(asked.caption, kConfirmCaption);
   EXPECT_NE(asked.text.find("640x480"), std::string::npos) << asked.text;
   EXPECT_NE(asked.text.find("at Refresh Rate: 75 Hz.\r\nHaving previewed this mode, do you want to confirm it?"),

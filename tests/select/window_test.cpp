@@ -17,7 +17,8 @@
 #include "nvxmoded.h"
 #include "select/avidselwindow.h"
 #include "select/globals.h"
-#include "select/select_fixture.h"
+#include "support/box_watcher.h"
+#include "support/select_fixture.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ TEST_F(WindowTest, IllegalCommandLinesAreRefusedWith1035)
       "/f" + std::string(256, 'A'),   // longer than the INF path holds
       std::string(300, 'B'),          // a bare path too long for the INF path
   };
-  selecttest::MessageBoxAnswerer boxes;
+  testsupport::BoxWatcher boxes;
   for (const std::string& line : cases) {
     SCOPED_TRACE("command line \"" + line + "\"");
     const size_t boxesBefore = boxes.boxes().size();
@@ -272,7 +273,7 @@ TEST_F(WindowTest, WindowsPathsAreMadeOnceAndFreedWithTheWindow)
 
 TEST_F(WindowTest, OutOfMemoryForThePathsShows1002AndLeavesNoneMade)
 {
-  selecttest::MessageBoxAnswerer boxes;
+  testsupport::BoxWatcher boxes;
   // Each of the five blocks in turn cannot be had.
   for (unsigned n = 1; n <= 5; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n));
@@ -321,7 +322,7 @@ TEST_F(WindowTest, NoOemInfShows1042AndTellsTheOwnerNothingChanged)
     EXPECT_EQ(nvx::PleaseWaitBox(), nullptr);
     EXPECT_NE(plat::CurrentCursor(), plat::StandardCursor(32514));
   });
-  selecttest::MessageBoxAnswerer boxes;
+  testsupport::BoxWatcher boxes;
   g_callbackCalls = 0;
   g_callbackOwner = &owner();
   AVIDSELWINDOW* run = open("");
@@ -349,7 +350,7 @@ TEST_F(WindowTest, NoOemInfShows1042AndTellsTheOwnerNothingChanged)
 TEST_F(WindowTest, InvalidInfGivenWithFShowsItsPath)
 {
   writeFile("C:\\WINDOWS\\SYSTEM\\OEM7.INF", "[OEM]\r\nOEM=a1b23\r\n");
-  selecttest::MessageBoxAnswerer boxes;
+  testsupport::BoxWatcher boxes;
   open("/fC:\\WINDOWS\\SYSTEM\\OEM7.INF");
   runToResult();
   ASSERT_EQ(boxes.boxes().size(), 1u);
@@ -361,7 +362,7 @@ TEST_F(WindowTest, InvalidInfGivenWithFShowsItsPath)
 
 TEST_F(WindowTest, MinimizedRunStartsAsIconAndSelectsWhenRestored)
 {
-  selecttest::MessageBoxAnswerer boxes;
+  testsupport::BoxWatcher boxes;
   AVIDSELWINDOW* run = open("/minimize");
   drain();
   const auto icon = plat::screen::FindWindow("Video Select");
@@ -509,7 +510,7 @@ TEST_F(WindowTest, TryModeAsksYesOrNoWithTheChoice)
   drain();
   for (const Case& c : kCases) {
     SCOPED_TRACE("key " + std::to_string(c.key));
-    selecttest::MessageBoxAnswerer boxes(c.key);
+    testsupport::BoxWatcher boxes(c.key);
     char text[256] = "QX7-H40\t800x600\t256 colors";
     EXPECT_EQ(run->TRYMODE(0, -1, text), c.accepted);
     ASSERT_EQ(boxes.boxes().size(), 1u);

@@ -1,5 +1,5 @@
 // Test support: another process that holds a DOS file of a drive open, so that share modes and "in use"
-// failures are real. The process is the kernel tests' share holder program, given by its host path.
+// failures are real. The process is the share holder program of share_holder/, given by its host path.
 //
 //   testsupport::FileHolder holder(NVX_SHARE_HOLDER, root(), "C:\\WINDOWS\\WIN.COM", OF_READ | OF_SHARE_DENY_WRITE);
 //   ASSERT_TRUE(holder.holding());

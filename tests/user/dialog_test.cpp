@@ -2,7 +2,7 @@
 // mouse, owner-drawn buttons, a modal dialog inside a modeless one, and the look of the sample dialog.
 #include <cstring>
 
-#include "gdi/refimage.h"
+#include "support/refimage.h"
 #include "user_fixture.h"
 
 namespace usertest {

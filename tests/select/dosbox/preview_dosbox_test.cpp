@@ -18,8 +18,8 @@
 #include "nvxmoded.h"
 #include "select/avidselwindow.h"
 #include "select/globals.h"
-#include "select/select_fixture.h"
 #include "support/box_watcher.h"
+#include "support/select_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -155,7 +155,7 @@ std::string Joined(const std::vector<std::string>& log)
 TEST_F(PreviewInDosBox, PreviewedModeAtItsRateIsKeptWithYes)
 {
   open();
-  testsupport::BoxWatcher boxes;
+  testsupport::BoxWatcher boxes(testsupport::kLookOnly);
   plat::Playback play;
   play.Script(ToThePreview() + "key Y\n");
   runToResult();
@@ -169,8 +169,9 @@ TEST_F(PreviewInDosBox, PreviewedModeAtItsRateIsKeptWithYes)
 
   ASSERT_FALSE(boxes.boxes().empty());
   EXPECT_EQ(boxes.boxes().front(),
-            (testsupport::SeenBox{"Please confirm your choice:",
-                                  std::string(kRow640x256) + "\r\n at Refresh Rate: 72 Hz." + kPreviewed}))
+            (testsupport::ShownBox{"Please confirm your choice:",
+                                   std::string(kRow640x256) + "\r\n at Refresh Rate: 72 Hz." + kPreviewed,
+                                   {"Yes", "No"}}))
       << testsupport::Describe(boxes.boxes());
   ASSERT_FALSE(m_owner->notices().empty());
   EXPECT_EQ(m_owner->notices().back(), (selecttest::Notice{WM_COMMAND, 159, 1, true}));
@@ -222,7 +223,7 @@ protected:
 TEST_F(PreviewOnABoardWithoutTheRate, RefusedRateGives1065AndWritesNothing)
 {
   open();
-  testsupport::BoxWatcher boxes;
+  testsupport::BoxWatcher boxes(testsupport::kLookOnly);
   plat::Playback play;
   play.Script(ToThePreview() + "expect messagebox \"" + kBiosRefused + "\"\nkey ENTER\n");
   play.Then([this] {
@@ -263,7 +264,7 @@ TEST_F(PreviewInDosBox, AValueWithCommandCharactersOnlyReachesNvxtest)
     m_owner = std::make_unique<selecttest::RecordingOwner>();
     open();
 
-    testsupport::BoxWatcher boxes;
+    testsupport::BoxWatcher boxes(testsupport::kLookOnly);
     plat::Playback play;
     play.Script(std::string("expect window \"") + kDialog + "\"\nkey DOWN\nkey ENTER\nexpect window \"" + kPreview +
                 "\"\nalt P\nkey ENTER\nexpect window \"" + kDialog + "\"\nkey ESC\n");

@@ -4,7 +4,7 @@
 // counter cpu_percent: the session's processor time (all its threads, not DOSBox's) over the wall time of
 // the wait, in per cent of one core; the target is at most 2.
 //
-//   build/<dir>/tests/select/preview_bench
+//   build/<dir>/tests/bench/preview_bench
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "select/preview.h"
-#include "support/session_fixture.h"
+#include "support/drive_session.h"
 
 namespace {
 

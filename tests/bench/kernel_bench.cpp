@@ -7,7 +7,7 @@
 
 #include "kernel/dospath.h"
 #include "kernel/file.h"
-#include "session_fixture.h"
+#include "support/drive_session.h"
 #include "win16/kernel.h"
 
 namespace {

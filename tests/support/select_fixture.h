@@ -1,6 +1,7 @@
-// Test support of the selection run's tests: a session on a temporary drive with the library's resources
-// at hand, an owner window that records what the run tells it, message boxes read back and answered, and
-// a message loop that runs the way the utility program's loop does.
+// Test support of the tests that run the library in process (selection run, front door, help, program): a
+// session on a temporary drive with the library's resources at hand, an owner window that records what the
+// run tells it, and a message loop that runs the way the utility program's loop does. Message boxes are read
+// back and answered by testsupport::BoxWatcher (box_watcher.h).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 #include <afxwin.h>
 #include <plat/input.h>
 
-#include "support/session_fixture.h"
+#include "session_fixture.h"
 
 namespace selecttest {
 
@@ -44,32 +45,6 @@ private:
   CWnd m_window;
   int m_spy = 0;
   std::vector<Notice> m_notices;
-};
-
-// A message box that was shown: its caption and the texts of its controls (message and buttons).
-struct ShownBox {
-  std::string caption;
-  std::string text;
-  std::vector<std::string> buttons;
-};
-
-// Answers every message box with a key (Enter by default) while the programs wait, and records it.
-class MessageBoxAnswerer {
-public:
-  explicit MessageBoxAnswerer(int virtualKey = VK_RETURN);
-  ~MessageBoxAnswerer();
-  MessageBoxAnswerer(const MessageBoxAnswerer&) = delete;
-  MessageBoxAnswerer& operator=(const MessageBoxAnswerer&) = delete;
-
-  const std::vector<ShownBox>& boxes() const { return m_boxes; }
-  void setKey(int virtualKey) { m_key = virtualKey; }
-
-private:
-  plat::SourceResult answer();
-
-  int m_source = 0;
-  int m_key;
-  std::vector<ShownBox> m_boxes;
 };
 
 class SelectTest : public testsupport::SessionTest {

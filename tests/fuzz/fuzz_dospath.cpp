@@ -12,30 +12,23 @@
 #include "kernel/dospath.h"
 #include "dosserv.h"
 #include "plat/session.h"
+#include "support/drive_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 struct Drive {
-  fs::path root;
-  std::unique_ptr<plat::Session> session;
+  testsupport::TempDrive drive;
+  fs::path root = fs::canonical(drive.root());
+  std::unique_ptr<plat::Session> session;   // ends before the drive is removed
 
   Drive()
   {
-    std::string pattern = "/tmp/nvxfuzz-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!::mkdtemp(buffer.data()))
-      std::abort();
-    root = fs::canonical(buffer.data());
-    fs::create_directories(root / "WINDOWS" / "SYSTEM");
     fs::create_directory_symlink("/", root / "OUT");
     fs::create_directory_symlink(root / "WINDOWS", root / "IN");
     fs::create_directory_symlink("..", root / "WINDOWS" / "UP");
-    plat::SessionSettings settings;
-    settings.drives.push_back(plat::DriveSettings{'C', root, std::nullopt});
-    session = plat::StartSession(std::move(settings));
+    session = plat::StartSession(testsupport::SettingsOnDrive(root));
   }
 };
 

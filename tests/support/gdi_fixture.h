@@ -1,7 +1,6 @@
-// Test helpers: a session with a chosen screen mode, and screen contexts over the whole screen.
+// Test support of the GDI tests and benchmarks: a session with a chosen screen mode, and screen contexts over
+// the whole screen.
 #pragma once
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -13,6 +12,8 @@
 #include "plat/session.h"
 #include "windows.h"
 
+#include "drive_session.h"
+
 namespace gditest {
 
 // A session on a temporary C: drive whose screen has the given mode; the GDI starts afresh for it.
@@ -20,30 +21,19 @@ class Screen {
 public:
   explicit Screen(int bpp = 4, int width = 640, int height = 480, int logPixels = 96)
   {
-    static int serial = 0;
-    m_dir = std::filesystem::temp_directory_path() /
-            ("nvx-gdi-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-    std::filesystem::create_directories(m_dir / "WINDOWS" / "SYSTEM");
-    plat::SessionSettings settings;
-    settings.drives.push_back({'C', m_dir, std::nullopt});
+    plat::SessionSettings settings = testsupport::SettingsOnDrive(m_drive.root());
     settings.screen = {width, height, bpp, logPixels};
     m_session = plat::StartSession(settings);
     plat::gdi::ResetForSession();
   }
-  ~Screen()
-  {
-    m_session.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(m_dir, ec);
-  }
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
-  const std::filesystem::path& root() const { return m_dir; }
+  const std::filesystem::path& root() const { return m_drive.root(); }
 
 private:
-  std::filesystem::path m_dir;
-  std::unique_ptr<plat::Session> m_session;
+  testsupport::TempDrive m_drive;
+  std::unique_ptr<plat::Session> m_session;   // ends before the drive is removed
 };
 
 // A screen context at `origin` limited to `clip` (the whole screen when none is given).

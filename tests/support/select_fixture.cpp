@@ -1,8 +1,6 @@
-#include "select/select_fixture.h"
+#include "select_fixture.h"
 
 #include <sstream>
-
-#include <plat/screen.h>
 
 namespace selecttest {
 
@@ -38,27 +36,6 @@ bool RecordingOwner::resultArrived() const
     if (n.posted) return true;
   }
   return false;
-}
-
-
-MessageBoxAnswerer::MessageBoxAnswerer(int virtualKey) : m_key(virtualKey)
-{
-  m_source = plat::AddInputSource([this](uint32_t) { return answer(); });
-}
-
-MessageBoxAnswerer::~MessageBoxAnswerer() { plat::RemoveInputSource(m_source); }
-
-plat::SourceResult MessageBoxAnswerer::answer()
-{
-  // The key for the last box is still on its way.
-  if (!plat::SystemQueueEmpty()) return plat::SourceResult::Queued;
-  const auto box = plat::screen::CurrentMessageBox();
-  if (!box || box->hwnd != GetActiveWindow()) return plat::SourceResult::Done;
-  if (m_boxes.size() >= 50) return plat::SourceResult::Done;   // a box that does not close
-  m_boxes.push_back(ShownBox{box->caption, box->text, box->buttons});
-  plat::PostKeyEvent(m_key, true);
-  plat::PostKeyEvent(m_key, false);
-  return plat::SourceResult::Queued;
 }
 
 HINSTANCE SelectTest::library() { return GetModuleHandle("NVXMODED"); }

@@ -8,15 +8,14 @@
 #include "host/emu_machine.h"
 #include "nvxsafe.h"
 #include "saved_set.h"
-#include "temp_drive.h"
+#include "support/temp_drive.h"
 
 namespace {
 
-using nvx::dos::testing_support::TempDir;
 using nvx::dos::testing_support::WriteHostFile;
 
-const TempDir& Drive() {
-  static const TempDir drive("fuzz");
+const testsupport::TempDrive& Drive() {
+  static const testsupport::TempDrive drive(testsupport::DriveLayout::Empty, "fuzz");
   return drive;
 }
 
@@ -34,7 +33,7 @@ void Run(nvx::dos::EmuMachine& machine, const char* tail) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::filesystem::path& root = Drive().path();
+  const std::filesystem::path& root = Drive().root();
   WriteHostFile(root / "NORVO/LASTGOOD/A/F1.SAV", "[boot]\r\ndisplay.drv=NVX4.DRV\r\n");
   WriteHostFile(root / "NORVO/LASTGOOD/A/F2.SAV", "[desktop]\r\n");
   WriteHostFile(root / "NORVO/LASTGOOD/SET.INI", std::string(reinterpret_cast<const char*>(data), size));

@@ -1,10 +1,10 @@
 // Speed of the drawing paths the screens use most: whole-screen fills, a line of text, the mode list's
-// picture stretch, a snapshot to PNG. Run build/<dir>/tests/gdi/gdi_bench.
+// picture stretch, a snapshot to PNG. Run build/<dir>/tests/bench/gdi_bench.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
-#include "../gdi_fixture.h"
+#include "support/gdi_fixture.h"
 
 namespace {
 

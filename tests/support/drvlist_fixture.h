@@ -15,9 +15,9 @@
 #include <plat/screen.h>
 
 #include "select/avidselwindow.h"
-#include "select/catalogue_fixture.h"
 #include "select/drvlistdialog.h"
-#include "select/select_fixture.h"
+#include "support/catalogue_fixture.h"
+#include "support/select_fixture.h"
 
 namespace drvlisttest {
 

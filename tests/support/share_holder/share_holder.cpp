@@ -1,7 +1,7 @@
 // A second process for the share-mode tests: maps a host directory as C:, opens a DOS file with an OpenFile
 // style, reports "open <handle>" or "failed <DOS error>" on stdout, then holds the file until stdin closes.
 //
-//   kernel_share_holder <host dir> <DOS path> <OpenFile style, hex>
+//   share_holder <host dir> <DOS path> <OpenFile style, hex>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -13,7 +13,7 @@
 int main(int argc, char** argv)
 {
   if (argc != 4) {
-    std::cerr << "usage: kernel_share_holder <host dir> <DOS path> <style hex>\n";
+    std::cerr << "usage: share_holder <host dir> <DOS path> <style hex>\n";
     return 2;
   }
   plat::SessionSettings settings;

@@ -10,7 +10,7 @@
 #include "nvxmoded.h"
 #include "select/catalogue.h"
 #include "select/globals.h"
-#include "select/select_fixture.h"
+#include "support/select_fixture.h"
 
 namespace cataloguetest {
 
@@ -23,10 +23,10 @@ inline std::filesystem::path DemoDrive()
   return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "demo" / "C";
 }
 
-// Fixtures of INF files kept beside the tests.
+// Fixtures of INF files kept beside the selection run's tests.
 inline std::filesystem::path FixtureDir()
 {
-  return std::filesystem::path(__FILE__).parent_path() / "data" / "catalogue";
+  return std::filesystem::path(__FILE__).parent_path().parent_path() / "select" / "data" / "catalogue";
 }
 
 inline void ResetCatalogue()
