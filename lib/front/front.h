@@ -13,7 +13,6 @@ extern int16_t g_ownerId;
 extern int16_t g_lockCount;
 
 inline constexpr int16_t kNoOwner = -1;
-inline constexpr int32_t kLibraryVersion = 1011;
 
 // Forgets the current window; registered as the destroy callback of every window DLLVIDSEL creates.
 void CLEARCURRENTWINDOW();

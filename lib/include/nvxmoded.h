@@ -8,9 +8,28 @@
 
 #include <windows.h>
 
+#include "nvxmoded_ids.h"
+
 #define NVXMODED_API __attribute__((visibility("default")))
 
 class CWnd;
+
+// ---- What the library and its programs share -------------------------------------------------------------
+
+// The library's version: GETDLLVERSION answers 0 for it.
+inline constexpr int32_t kLibraryVersion = 1011;
+
+// The section of system.ini where the utility keeps its settings.
+inline constexpr char kNorvoSection[] = "Norvo";
+
+// Values of a run's result notification (command IDC_RESULT), besides the MessageNumber of an error.
+inline constexpr int16_t kRunClosing = -10;   // sent while the run's window still exists; the final value follows
+inline constexpr int16_t kRunUnchanged = 0;
+inline constexpr int16_t kRunChanged = 1;
+// A file the run had to replace (win.com) was held by another program: the file layer's in-use code, which
+// has no text of its own.
+inline constexpr int16_t kRunFileInUse = 13;
+inline constexpr int16_t kRunOutOfMemory = 160;
 
 // ---- INI section reader ----------------------------------------------------------------------------------
 

@@ -544,7 +544,7 @@ int16_t APPLYENTRY(ApplyTarget& target, int16_t position)
   const char* ini = target.systemIni;
   bool failed = false;
   failed |= !WritePrivateProfileString("boot.description", "DisplayInf", infName, ini);
-  failed |= !WritePrivateProfileString("Norvo", "DisplayInf", infName, ini);
+  failed |= !WritePrivateProfileString(kNorvoSection, "DisplayInf", infName, ini);
   failed |= !WritePrivateProfileString("boot", "display.drv", driver, ini);
   failed |= !WritePrivateProfileString("boot.description", "display.drv", description ? description : "", ini);
   failed |= !WritePrivateProfileString("boot.description", "aspect", aspectValue, ini);

@@ -265,7 +265,7 @@ void AVIDSELWINDOW::ONCLOSE()
   // The dialog would vanish with this window anyway; deleting it here also frees its object.
   DROPMODEDIALOG();
 
-  if (m_resultCode == kResultUnchanged || m_resultCode == kResultChanged) {
+  if (m_resultCode == kRunUnchanged || m_resultCode == kRunChanged) {
     m_resultCode = static_cast<int16_t>(m_changed);
   } else if (m_resultCode == kResultCancelledMark) {
     m_resultCode = 1040;
@@ -279,7 +279,7 @@ void AVIDSELWINDOW::ONCLOSE()
   if (m_destroyCallback != nullptr) m_destroyCallback();
   // By handle: the owner may belong to another task, or be gone already (its program closed first).
   if (m_ownerHwnd != nullptr) {
-    ::SendMessage(m_ownerHwnd, m_resultMessage, m_resultId, ResultValue(kResultClosing));
+    ::SendMessage(m_ownerHwnd, m_resultMessage, m_resultId, ResultValue(kRunClosing));
     ::PostMessage(m_ownerHwnd, m_resultMessage, m_resultId, ResultValue(m_resultCode));
   }
   ShowWindow(SW_HIDE);

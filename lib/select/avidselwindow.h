@@ -18,35 +18,13 @@
 #include <afxwin.h>
 
 #include "nvxmoded.h"
-#include "res/select_ids.h"
 #include "select/catalogue_types.h"
 #include "select/lastgood.h"
 
 class ADRVLISTDIALOG;
 
-// Command ids of the window (its menu, the mode list dialog, the owner's notifications).
-inline constexpr UINT kCmdExit = IDM_EXIT;                 // menu "e&Xit"
-inline constexpr UINT kCmdDialogValue = IDC_DIALOGVALUE;   // values of the mode list dialog
-inline constexpr UINT kCmdResult = IDC_RESULT;             // result id the program gives
-inline constexpr UINT kCmdSelectMode = IDM_SELECTMODE;     // menu "&Select video mode"; posted at the start
-inline constexpr UINT kCmdBusy = IDC_BUSY;                 // busy id the program gives
-inline constexpr UINT kCmdChooseRate = IDM_CHOOSERATE;     // menu "&Choose Refresh Rate"
-inline constexpr UINT kCmdRateToggle = IDC_RATETOGGLE;     // rate mode of the mode list dialog
-inline constexpr UINT kCmdHelpFirst = IDM_HELP_OVERVIEW;   // help topics 168 to 175
-inline constexpr UINT kCmdHelpLast = IDM_HELP_SPARE;
-inline constexpr UINT kCmdAbout = IDM_ABOUT;
-
-// Values of command 158.
-inline constexpr int32_t kDialogReady = 999;
-inline constexpr int32_t kDialogOk = 0;
-inline constexpr int32_t kDialogCancel = 32767;
-
-// Values reported to the owner (besides MessageNumbers of errors).
-inline constexpr int32_t kResultClosing = -10;   // sent just before the final value
-inline constexpr int16_t kResultUnchanged = 0;
-inline constexpr int16_t kResultChanged = 1;
-inline constexpr int16_t kResultCancelledMark = 2;   // result code of a cancelled run until ONCLOSE
-inline constexpr int16_t kResultOutOfMemory = 160;
+// The result code of a cancelled run until ONCLOSE reports it (the run's result values are in nvxmoded.h).
+inline constexpr int16_t kResultCancelledMark = 2;
 
 // Show modes.
 inline constexpr uint16_t kShowNormal = 1;

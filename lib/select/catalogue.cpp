@@ -213,7 +213,7 @@ int16_t FINDINFPATH(char* infPath)
   char name1[kTextSize];
   char name2[kTextSize];
   GetPrivateProfileString("boot.description", "DisplayInf", "~", name1, kTextSize - 1, systemIni);
-  GetPrivateProfileString("Norvo", "DisplayInf", "`", name2, kTextSize - 1, systemIni);
+  GetPrivateProfileString(kNorvoSection, "DisplayInf", "`", name2, kTextSize - 1, systemIni);
 
   char path1[kTextSize] = {};
   const bool name1Usable = PlainFileName(name1);

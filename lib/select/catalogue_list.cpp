@@ -61,7 +61,7 @@ int16_t LISTMODEROWS(const char* infPath, const std::function<void(const char* r
 int16_t PRESELECTEDROW(uint16_t rateSelection)
 {
   const auto recorded =
-      static_cast<int16_t>(GetPrivateProfileInt("Norvo", "DisplayIndex", 0, WindowsPaths.systemIni));
+      static_cast<int16_t>(GetPrivateProfileInt(kNorvoSection, "DisplayIndex", 0, WindowsPaths.systemIni));
   if (recorded <= 0) return rateSelection && g_rowCount > 0 ? 0 : -1;
   // A recorded mode that is not listed (its driver is gone, or the number is too large) selects nothing.
   return MODEENTRYROW(static_cast<int16_t>(recorded - 1));

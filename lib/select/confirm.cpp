@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr char kSection[] = "Norvo";
 constexpr size_t kTextSize = 256;   // the caller's text buffer: 255 characters and the terminator
 
 // A failed write is not reported: the mode itself is still applied.
@@ -20,7 +19,7 @@ void WriteNumber(const char* key, int value)
 {
   char number[16];
   snprintf(number, sizeof(number), "%d", value);
-  WritePrivateProfileString(kSection, key, number, WindowsPaths.systemIni);
+  WritePrivateProfileString(kNorvoSection, key, number, WindowsPaths.systemIni);
 }
 
 const RateSet& SetOfEntry(int16_t entry) { return g_rateTable[g_rateSetIndex[entry]]; }
@@ -69,7 +68,7 @@ int16_t CONFIRMCHOICE(int16_t row, int16_t rateRow, uint16_t rateSelection, char
     const size_t kept = length > 3 ? length - 3 : 0;
     memcpy(hz, label, kept);
     hz[kept] = '\0';
-    WritePrivateProfileString(kSection, key, hz, WindowsPaths.systemIni);
+    WritePrivateProfileString(kNorvoSection, key, hz, WindowsPaths.systemIni);
   }
 
   if (entry < g_modeCount) {

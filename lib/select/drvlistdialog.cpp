@@ -51,7 +51,7 @@ ADRVLISTDIALOG::ADRVLISTDIALOG(const char* templateName, AVIDSELWINDOW* owner, U
   if (!Create(templateName, owner)) {
     // Without its template the dialog can never announce itself ready; the run is told the resource is
     // missing, as for a template without its mode list, so that it does not wait for nothing.
-    NOTIFY(m_selectionId, kDrvListNoControl);
+    NOTIFY(m_selectionId, kDialogNoControl);
     return;
   }
   ShowWindow(SW_SHOWNORMAL);
@@ -114,9 +114,9 @@ BOOL ADRVLISTDIALOG::OnInitDialog()
     // Posted, so that the focus moves after USER has given it to the first tab stop.
     const HWND focus = m_rateMode && m_rateList != nullptr ? m_rateList : m_modeList;
     ::PostMessage(m_hWnd, WM_NEXTDLGCTL, WORD_FROM_HWND(focus), 1);
-    NOTIFY(m_selectionId, kDrvListReady);
+    NOTIFY(m_selectionId, kDialogReady);
   } else {
-    NOTIFY(m_selectionId, kDrvListNoControl);
+    NOTIFY(m_selectionId, kDialogNoControl);
   }
   return TRUE;
 }
@@ -153,10 +153,10 @@ void ADRVLISTDIALOG::ONOK()
 {
   m_modeRow = CURSEL(m_modeList);
   if (m_rateList != nullptr) m_rateRow = CURSEL(m_rateList);
-  NOTIFY(m_selectionId, kDrvListOk);
+  NOTIFY(m_selectionId, kDialogOk);
 }
 
-void ADRVLISTDIALOG::ONCANCEL() { NOTIFY(m_selectionId, kDrvListCancel); }
+void ADRVLISTDIALOG::ONCANCEL() { NOTIFY(m_selectionId, kDialogCancel); }
 
 void ADRVLISTDIALOG::ONMODESELCHANGE()
 {
@@ -168,7 +168,7 @@ void ADRVLISTDIALOG::ONMODESELCHANGE()
 
 void ADRVLISTDIALOG::ONRATESELCHANGE() { m_rateRow = CURSEL(m_rateList); }
 
-void ADRVLISTDIALOG::ONMODEERRSPACE() { NOTIFY(m_selectionId, kDrvListNoMemory); }
+void ADRVLISTDIALOG::ONMODEERRSPACE() { NOTIFY(m_selectionId, kDialogNoMemory); }
 
 void ADRVLISTDIALOG::ONTOGGLE() { TOGGLE(); }
 

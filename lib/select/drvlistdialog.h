@@ -32,12 +32,18 @@ inline constexpr int kIdRateToggle = 166;
 inline constexpr int kIdHelp = 169;
 inline constexpr int kIdAbout = 180;
 
-// Values posted with the selection command id besides row + 1.
-inline constexpr int32_t kDrvListReady = 999;
-inline constexpr int32_t kDrvListOk = 0;
-inline constexpr int32_t kDrvListCancel = 32767;
-inline constexpr int32_t kDrvListNoMemory = 1002;
-inline constexpr int32_t kDrvListNoControl = 1036;
+// The values the dialog posts with the selection command id (158) and its owner's ONDIALOGRESULT reads,
+// besides row + 1 (1 to 199) for a mode row picked.
+enum DialogValue : int32_t {
+  kDialogOk = 0,
+  kDialogReady = 999,
+  kDialogNoMemory = 1002,    // the mode list ran out of space
+  kDialogNoControl = 1036,   // the template lacks a control the dialog needs
+  kDialogCancel = 32767,
+};
+// The first and last value that stands for a mode row (row + 1).
+inline constexpr int32_t kDialogFirstRow = 1;
+inline constexpr int32_t kDialogLastRow = 199;
 
 // The lists, as the operations name them.
 inline constexpr int16_t kModeListNumber = 0;

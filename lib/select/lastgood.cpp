@@ -388,7 +388,7 @@ bool LastGoodDirectory(char (&out)[kLastGoodTextSize])
     utility[0] = '\0';
     // Where the library is not a file of a drive, the program's own directory, as SETUP recorded it.
     if (WindowsPaths.systemIni)
-      GetPrivateProfileString("Norvo", "vidselect", "", utility, sizeof utility, WindowsPaths.systemIni);
+      GetPrivateProfileString(kNorvoSection, "vidselect", "", utility, sizeof utility, WindowsPaths.systemIni);
     if (!IsFullDosPath(utility)) strcpy(utility, kFallbackUtilityDir);
     else CutToDirectory(utility);
   } else {

@@ -35,7 +35,7 @@ void AVIDSELWINDOW::OPENDRVLIST()
 {
   m_chosenRateIndex = -1;
   try {
-    m_modeDialog = new ADRVLISTDIALOG("DRVLIST", this, kCmdDialogValue, kCmdRateToggle);
+    m_modeDialog = new ADRVLISTDIALOG("DRVLIST", this, IDC_DIALOGVALUE, IDC_RATETOGGLE);
   } catch (CMemoryException* e) {
     e->Delete();
     m_modeDialog = nullptr;

@@ -50,7 +50,7 @@ int16_t ReadRateSets(AINISECT& section)
 
     char key[kRefreshKeySize];
     REFRESHKEY(key, set.width, set.colors);
-    const auto recorded = static_cast<int16_t>(GetPrivateProfileInt("Norvo", key, 0, WindowsPaths.systemIni));
+    const auto recorded = static_cast<int16_t>(GetPrivateProfileInt(kNorvoSection, key, 0, WindowsPaths.systemIni));
 
     bool matched = false;
     int k = 0;

@@ -53,7 +53,7 @@ void AVIDSELWINDOW::STARTSELECTION(int16_t rateSelection)
     DROPMODEDIALOG();
     m_dialogReady = 0;
     m_changed = 0;
-    m_resultCode = kResultOutOfMemory;
+    m_resultCode = kRunOutOfMemory;
     PostMessage(WM_CLOSE);
   }
   END_CATCH
@@ -112,7 +112,7 @@ void AVIDSELWINDOW::ONDIALOGRESULT()
     return;
   }
   if (m_modeDialog == nullptr) return;
-  if (v >= 1 && v <= 199) {
+  if (v >= kDialogFirstRow && v <= kDialogLastRow) {
     SELECTMODEROW(static_cast<int16_t>(v - 1));
     return;
   }
@@ -133,7 +133,7 @@ void AVIDSELWINDOW::ONDIALOGRESULT()
   {
     // The window stays open: Exit reports 160, any further dialog value ends the run as cancelled.
     m_changed = 0;
-    m_resultCode = kResultOutOfMemory;
+    m_resultCode = kRunOutOfMemory;
     return;
   }
   END_CATCH
