@@ -10,6 +10,7 @@
 #include "nvxmoded.h"
 #include "select/avidselwindow.h"
 #include "select/globals.h"
+#include "services/handles.h"
 #include "services/msgnum.h"
 #include "services/paths.h"
 
@@ -126,18 +127,6 @@ void ClearStaleWorkFile(const char* windowsDir)
   if (attributes & (_A_RDONLY | _A_HIDDEN | _A_SYSTEM)) _dos_setfileattr(workPath, _A_NORMAL);
 }
 
-// Restores the critical-error mode however the routine ends.
-class ErrorModeScope {
-public:
-  ErrorModeScope() : m_previous(SetErrorMode(1)) {}
-  ~ErrorModeScope() { SetErrorMode(m_previous); }
-  ErrorModeScope(const ErrorModeScope&) = delete;
-  ErrorModeScope& operator=(const ErrorModeScope&) = delete;
-
-private:
-  UINT m_previous;
-};
-
 // One font section of the INF and where its matching lines go.
 struct FontSection {
   const char* infSection;
@@ -186,11 +175,7 @@ int16_t TRIPLESMATCH(const char* a, const char* b)
 int16_t ADDDEVICELINE(const char* newText, const char* section, const char* iniPath, int16_t pass)
 {
   if (!newText || !section || !iniPath || strlen(newText) < sizeof(kDevicePrefix) - 1) return nvx::MSG_WRITE_ERROR;
-  char* block = nullptr;
-  struct BlockRelease {
-    char*& block;
-    ~BlockRelease() { DELSTR(block); }
-  } release{block};
+  GlobalBlock block;
 
   // Until the placeholder entry has become a "device" line, a failure takes it out of the file again, so
   // that no entry of that name outlives a line that could not be added. It goes after the file is closed.
@@ -206,7 +191,7 @@ int16_t ADDDEVICELINE(const char* newText, const char* section, const char* iniP
   } remover;
 
   if (pass == kPassWrite) {
-    block = INEWSTR(kDeviceBlock);
+    block = GlobalBlock(kDeviceBlock);
     // The private-profile functions replace the first key of a name, so the line goes in under a name of
     // its own and is renamed to "device" in the file text below.
     if (!WritePrivateProfileString(section, kPlaceholder, newText + sizeof(kDevicePrefix) - 1, iniPath))
@@ -218,16 +203,13 @@ int16_t ADDDEVICELINE(const char* newText, const char* section, const char* iniP
 
   const ErrorModeScope quiet;
   OFSTRUCT of{};
-  const HFILE file = OpenFile(iniPath, &of, OF_READWRITE | OF_SHARE_DENY_NONE);
-  if (file == HFILE_ERROR) return kRemoveShare;
-  struct Closer {
-    HFILE file;
-    ~Closer() { _lclose(file); }
-  } closer{file};
+  const DosFile opened(OpenFile(iniPath, &of, OF_READWRITE | OF_SHARE_DENY_NONE));
+  if (!opened.ok()) return kRemoveShare;
+  const HFILE file = opened.get();
   if (pass != kPassWrite) return 0;
 
   // The placeholder entry itself may be what takes the file to the size that cannot be read whole.
-  const UINT got = _lread(file, block, static_cast<UINT>(kDeviceBlock));
+  const UINT got = _lread(file, block.data(), static_cast<UINT>(kDeviceBlock));
   if (got == static_cast<UINT>(HFILE_ERROR) || got >= static_cast<UINT>(kDeviceBlock)) return nvx::MSG_WRITE_ERROR;
 
   // The placeholder must be followed by "=" and the new line's value; other occurrences are passed over.
@@ -236,16 +218,17 @@ int16_t ADDDEVICELINE(const char* newText, const char* section, const char* iniP
   const size_t nameLength = sizeof(kPlaceholder) - 1;
   char* found = nullptr;
   for (size_t at = 0; at + nameLength <= got; ++at) {
-    if (memcmp(block + at, kPlaceholder, nameLength) != 0) continue;
-    if (at + nameLength + expectedLength <= got && memcmp(block + at + nameLength, expected, expectedLength) == 0) {
-      found = block + at;
+    if (memcmp(block.data() + at, kPlaceholder, nameLength) != 0) continue;
+    const char* after = block.data() + at + nameLength;
+    if (at + nameLength + expectedLength <= got && memcmp(after, expected, expectedLength) == 0) {
+      found = block.data() + at;
       break;
     }
   }
   if (!found) return nvx::MSG_WRITE_ERROR;
   memcpy(found, kDevice, nameLength);
   if (_llseek(file, 0, SEEK_SET_) != 0) return nvx::MSG_WRITE_ERROR;
-  if (_lwrite(file, block, got) != got) return kRemoveShare;
+  if (_lwrite(file, block.data(), got) != got) return kRemoveShare;
   remover.section = nullptr;
   return 0;
 }
