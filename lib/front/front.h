@@ -18,9 +18,9 @@ inline constexpr int16_t kNoOwner = -1;
 void CLEARCURRENTWINDOW();
 
 // The library's application object: no application name, so its name is the library's module file name.
-class AMODEDLLAPP : public CWinApp {
+class ModeLibraryApp : public CWinApp {
 public:
-  AMODEDLLAPP() = default;
+  ModeLibraryApp() = default;
 
   // The library's start: the busy lock free, no current window.
   BOOL InitInstance() override;
@@ -34,4 +34,4 @@ public:
 // The library's application object (AfxGetApp() is the running program's, not this one). It is reached
 // through this function only, so that it stays inside the library's own module even when a program that
 // links the library directly refers to it.
-AMODEDLLAPP& LibraryApp();
+ModeLibraryApp& LibraryApp();

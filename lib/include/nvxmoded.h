@@ -51,13 +51,13 @@ public:
   char* NEXTFIELD(int16_t skip);
 
   // Where a whole-file READ stands in the file's text, as byte offsets from the start of the file, for
-  // tools that report line numbers: LINEOFFSET is the reading position (where the next NEXTLINE starts),
-  // SECTIONENDOFFSET where the section ends for the reader (the '[' that ends it, a ^Z met while reading,
-  // or the end of the text). Both are -1 when the last READ found no section or listed keys. TEXTLOADED is
+  // tools that report line numbers: LineOffset is the reading position (where the next NEXTLINE starts),
+  // SectionEndOffset where the section ends for the reader (the '[' that ends it, a ^Z met while reading,
+  // or the end of the text). Both are -1 when the last READ found no section or listed keys. TextLoaded is
   // 1 when the object holds the file's text (a whole-file READ could load the file), else 0.
-  int32_t LINEOFFSET() const;
-  int32_t SECTIONENDOFFSET() const;
-  int16_t TEXTLOADED() const;
+  int32_t LineOffset() const;
+  int32_t SectionEndOffset() const;
+  int16_t TextLoaded() const;
 
 private:
   char* nameList = nullptr;     // key names of the section (key-list mode)

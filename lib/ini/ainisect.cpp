@@ -251,11 +251,11 @@ int32_t OffsetInText(const char* text, const char* position)
 
 }  // namespace
 
-int32_t AINISECT::LINEOFFSET() const { return OffsetInText(fileText, linePos); }
+int32_t AINISECT::LineOffset() const { return OffsetInText(fileText, linePos); }
 
-int32_t AINISECT::SECTIONENDOFFSET() const
+int32_t AINISECT::SectionEndOffset() const
 {
   return OffsetInText(fileText, linePos) < 0 ? -1 : OffsetInText(fileText, sectionEnd);
 }
 
-int16_t AINISECT::TEXTLOADED() const { return fileText ? 1 : 0; }
+int16_t AINISECT::TextLoaded() const { return fileText ? 1 : 0; }

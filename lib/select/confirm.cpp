@@ -26,10 +26,10 @@ const RateSet& SetOfEntry(int16_t entry) { return g_rateTable[g_rateSetIndex[ent
 
 }  // namespace
 
-int16_t CONFIRMCHOICE(int16_t row, int16_t rateRow, uint16_t rateSelection, char* text, int16_t* chosenRateIndex,
+int16_t ConfirmChoice(int16_t row, int16_t rateRow, uint16_t rateSelection, char* text, int16_t* chosenRateIndex,
                       const TryModeFn& tryMode)
 {
-  const int16_t entry = MODEROWENTRY(row);
+  const int16_t entry = ModeRowEntry(row);
   if (entry < 0 || !text) return -1;
   const RateSet& set = SetOfEntry(entry);
 
@@ -85,9 +85,9 @@ int16_t CONFIRMCHOICE(int16_t row, int16_t rateRow, uint16_t rateSelection, char
 int16_t AVIDSELWINDOW::CONFIRMMODE(char* text)
 {
   const int16_t row = m_modeDialog ? m_modeDialog->GETSELECTION(0) : -1;
-  if (!text || !m_modeDialog || row < 0 || MODEROWENTRY(row) < 0) {
+  if (!text || !m_modeDialog || row < 0 || ModeRowEntry(row) < 0) {
     m_dialogReady = 0;
-    DROPMODEDIALOG();
+    DropModeDialog();
     return -1;
   }
   text[0] = '\0';
@@ -95,14 +95,14 @@ int16_t AVIDSELWINDOW::CONFIRMMODE(char* text)
   if (!text[0]) return -1;
 
   // The configuration as it is before the confirmation's first write is kept as the way back.
-  KeepLastGood(m_lastGood, m_infPath, MODEROWENTRY(row));
+  KeepLastGood(m_lastGood, m_infPath, ModeRowEntry(row));
   const int16_t entry =
-      CONFIRMCHOICE(row, m_modeDialog->GETSELECTION(1), m_rateSelection, text, &m_chosenRateIndex,
+      ConfirmChoice(row, m_modeDialog->GETSELECTION(1), m_rateSelection, text, &m_chosenRateIndex,
                     [this](int16_t modeEntry, int16_t rateIndex, char* modeText) {
                       return TRYMODE(modeEntry, rateIndex, modeText);
                     });
   if (entry < 0) return -1;
   m_dialogReady = 0;
-  DROPMODEDIALOG();
+  DropModeDialog();
   return entry;
 }

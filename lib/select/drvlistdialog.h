@@ -6,11 +6,12 @@
 // WM_COMMAND with the selection command id (158) or the toggle command id (167) and a value in lParam;
 // the owner then calls the operations below.
 //
-// Where the members live:
-//   drvlistdialog.cpp   construction, initialisation, notifications, the toggle, the operations
+// Where the code lives:
+//   drvlistdialog.cpp   every member of the dialog: construction, initialisation, notifications, the toggle,
+//                       the operations
 //   crtpane.cpp         ACRTPANE, the two preview panes
-//   ratelist.cpp        the window's side: OPENDRVLIST, ONRATETOGGLE, SELECTMODEROW, FILLRATELIST,
-//                       SELECTCURRENTRATE
+//   ratelist.cpp        the window's side, members of AVIDSELWINDOW: OPENDRVLIST, ONRATETOGGLE,
+//                       SELECTMODEROW, FILLRATELIST, SELECTCURRENTRATE
 #pragma once
 
 #include <cstdint>
@@ -89,7 +90,7 @@ public:
   void SETPANETEXTS(int16_t leftNumber, int16_t rightNumber);
 
   // The right pane's font height for the base height and the two modes.
-  int16_t SCALEDFONTHEIGHT() const;
+  int16_t ScaledFontHeight() const;
 
   // ---- Fields, in their declaration order ------------------------------------------------------------------
 
@@ -112,10 +113,10 @@ public:
 protected:
   afx_msg void ONOK();
   afx_msg void ONCANCEL();
-  afx_msg void ONMODESELCHANGE();
-  afx_msg void ONRATESELCHANGE();
-  afx_msg void ONMODEERRSPACE();
-  afx_msg void ONTOGGLE();
+  afx_msg void OnModeSelChange();
+  afx_msg void OnRateSelChange();
+  afx_msg void OnModeErrSpace();
+  afx_msg void OnToggle();
   afx_msg void ONHELPCOMMAND(UINT id);
   afx_msg void ONCLOSE();
 
@@ -127,6 +128,6 @@ private:
   // The toggle: flips the rate mode, tells the owner, and shows the rate part as it now is.
   void TOGGLE();
   // The current selection of a list control, -1 when none or no control.
-  static int16_t CURSEL(HWND list);
-  void RELEASEPANES();
+  static int16_t CurrentSelection(HWND list);
+  void ReleasePanes();
 };

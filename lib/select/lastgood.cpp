@@ -330,7 +330,7 @@ void FilesOfEntry(const char* infPath, int16_t position, EntryFiles& files)
     const char* name = section.NEXTFIELD(2);
     Path path;
     // Lines the apply step would not write (no file, or a name outside the Windows directory) add nothing.
-    if (!name || !PLAINFILENAME(name)) continue;
+    if (!name || !PlainInfFileName(name)) continue;
     if (!nvx::JoinPath(path, WindowsPaths.windowsDir, name, nvx::Separator::WhenMissing)) continue;
     files.add(path);
   }

@@ -19,7 +19,7 @@ void AVIDSELWINDOW::ONSELECTMODE() { STARTSELECTION(0); }
 
 void AVIDSELWINDOW::ONCHOOSERATE() { STARTSELECTION(1); }
 
-void AVIDSELWINDOW::DROPMODEDIALOG()
+void AVIDSELWINDOW::DropModeDialog()
 {
   ADRVLISTDIALOG* dialog = m_modeDialog;
   m_modeDialog = nullptr;
@@ -46,11 +46,11 @@ void AVIDSELWINDOW::STARTSELECTION(int16_t rateSelection)
   // exception leaving the window's handler.
   TRY
   {
-    OPENSELECTION();
+    OpenSelection();
   }
   CATCH(CMemoryException, e)
   {
-    DROPMODEDIALOG();
+    DropModeDialog();
     m_dialogReady = 0;
     m_changed = 0;
     m_resultCode = kRunOutOfMemory;
@@ -60,7 +60,7 @@ void AVIDSELWINDOW::STARTSELECTION(int16_t rateSelection)
 }
 
 // The steps of the selection flow up to the filled mode list.
-void AVIDSELWINDOW::OPENSELECTION()
+void AVIDSELWINDOW::OpenSelection()
 {
   WaitRequest wait;
 
@@ -106,7 +106,7 @@ void AVIDSELWINDOW::ONDIALOGRESULT()
   if (v == kDialogCancel || (v >= 1000 && v <= 8999) || m_resultCode != 0) {
     // Cancel, an error, or any value after an earlier error: the run ends as cancelled.
     m_resultCode = kResultCancelledMark;
-    DROPMODEDIALOG();
+    DropModeDialog();
     m_dialogReady = 0;
     PostMessage(WM_CLOSE);
     return;
