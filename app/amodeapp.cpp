@@ -63,7 +63,7 @@ bool AMODEAPP::OpenRun(AMAINWINDOW* window)
       DLLVIDSEL(nullptr, 0, 0, 0, 0, kCallerId, "");
       return false;
     }
-    if (DLLVIDSEL(window, kResultMessage, kResultId, kBusyId, 0, kCallerId, m_lpCmdLine) != 0) return false;
+    if (DLLVIDSEL(window, kResultMessage, IDC_RESULT, IDC_BUSY, 0, kCallerId, m_lpCmdLine) != 0) return false;
   } catch (CMemoryException* e) {
     e->Delete();
     REPORTERROR(m_pszAppName, -1, nullptr);
@@ -76,7 +76,7 @@ bool AMODEAPP::OpenRun(AMAINWINDOW* window)
   if (!RunWindowOpen()) {
     MSG queued{};
     const bool resultComing = ::PeekMessage(&queued, window->m_hWnd, WM_COMMAND, WM_COMMAND, PM_NOREMOVE) &&
-                              queued.wParam == kResultId;
+                              queued.wParam == IDC_RESULT;
     if (!resultComing) {
       g_selectionActive = 0;
       REPORTERROR(m_pszAppName, -1, nullptr);

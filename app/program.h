@@ -5,24 +5,12 @@
 
 #include <afxwin.h>
 
-// Hand-over to the library.
-inline constexpr int32_t kLibraryVersion = 1011;
+#include "nvxmoded.h"
+
+// Hand-over to the library (its version, the result values and the command ids are in nvxmoded.h).
 inline constexpr int32_t kMinimumWindowsVersion = 784;   // 0x310, Windows 3.10
 inline constexpr int16_t kCallerId = 0;
 inline constexpr UINT kResultMessage = WM_COMMAND;
-inline constexpr UINT kResultId = 159;
-inline constexpr UINT kBusyId = 162;
-inline constexpr UINT kHelpOverview = 168;
-inline constexpr UINT kAbout = 180;
-
-// Values of the result notification.
-inline constexpr int32_t kRunClosing = -10;
-inline constexpr int32_t kRunUnchanged = 0;
-inline constexpr int32_t kRunChanged = 1;
-inline constexpr int32_t kRunOutOfMemory = 160;
-// A file the run had to replace (win.com) was held by another program: the file layer's in-use code, which
-// has no text of its own.
-inline constexpr int32_t kRunFileInUse = 13;
 
 // MessageNumbers the program raises itself.
 inline constexpr int16_t kMsgOutOfMemory = 1002;

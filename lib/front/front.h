@@ -13,15 +13,14 @@ extern int16_t g_ownerId;
 extern int16_t g_lockCount;
 
 inline constexpr int16_t kNoOwner = -1;
-inline constexpr int32_t kLibraryVersion = 1011;
 
 // Forgets the current window; registered as the destroy callback of every window DLLVIDSEL creates.
 void CLEARCURRENTWINDOW();
 
 // The library's application object: no application name, so its name is the library's module file name.
-class AMODEDLLAPP : public CWinApp {
+class ModeLibraryApp : public CWinApp {
 public:
-  AMODEDLLAPP() = default;
+  ModeLibraryApp() = default;
 
   // The library's start: the busy lock free, no current window.
   BOOL InitInstance() override;
@@ -35,4 +34,4 @@ public:
 // The library's application object (AfxGetApp() is the running program's, not this one). It is reached
 // through this function only, so that it stays inside the library's own module even when a program that
 // links the library directly refers to it.
-AMODEDLLAPP& LibraryApp();
+ModeLibraryApp& LibraryApp();

@@ -7,12 +7,12 @@
 #include "select/globals.h"
 
 namespace {
-AMODEDLLAPP theLibraryApp;
+ModeLibraryApp theLibraryApp;
 }  // namespace
 
-AMODEDLLAPP& LibraryApp() { return theLibraryApp; }
+ModeLibraryApp& LibraryApp() { return theLibraryApp; }
 
-BOOL AMODEDLLAPP::InitInstance()
+BOOL ModeLibraryApp::InitInstance()
 {
   g_ownerId = kNoOwner;
   g_lockCount = 0;
@@ -20,7 +20,7 @@ BOOL AMODEDLLAPP::InitInstance()
   return TRUE;
 }
 
-int AMODEDLLAPP::ExitInstance()
+int ModeLibraryApp::ExitInstance()
 {
   // A window object whose constructor ended early (refused command line, no window) stays recorded until
   // the next DLLVIDSEL drops it; at the end there is no next call.
@@ -29,7 +29,7 @@ int AMODEDLLAPP::ExitInstance()
   return 0;
 }
 
-BOOL AMODEDLLAPP::PreTranslateMessage(MSG* pMsg)
+BOOL ModeLibraryApp::PreTranslateMessage(MSG* pMsg)
 {
   if (PRETRANSLATE(pMsg) != 0) return TRUE;
   return CWinApp::PreTranslateMessage(pMsg);

@@ -8,9 +8,28 @@
 
 #include <windows.h>
 
+#include "nvxmoded_ids.h"
+
 #define NVXMODED_API __attribute__((visibility("default")))
 
 class CWnd;
+
+// ---- What the library and its programs share -------------------------------------------------------------
+
+// The library's version: GETDLLVERSION answers 0 for it.
+inline constexpr int32_t kLibraryVersion = 1011;
+
+// The section of system.ini where the utility keeps its settings.
+inline constexpr char kNorvoSection[] = "Norvo";
+
+// Values of a run's result notification (command IDC_RESULT), besides the MessageNumber of an error.
+inline constexpr int16_t kRunClosing = -10;   // sent while the run's window still exists; the final value follows
+inline constexpr int16_t kRunUnchanged = 0;
+inline constexpr int16_t kRunChanged = 1;
+// A file the run had to replace (win.com) was held by another program: the file layer's in-use code, which
+// has no text of its own.
+inline constexpr int16_t kRunFileInUse = 13;
+inline constexpr int16_t kRunOutOfMemory = 160;
 
 // ---- INI section reader ----------------------------------------------------------------------------------
 
@@ -32,13 +51,13 @@ public:
   char* NEXTFIELD(int16_t skip);
 
   // Where a whole-file READ stands in the file's text, as byte offsets from the start of the file, for
-  // tools that report line numbers: LINEOFFSET is the reading position (where the next NEXTLINE starts),
-  // SECTIONENDOFFSET where the section ends for the reader (the '[' that ends it, a ^Z met while reading,
-  // or the end of the text). Both are -1 when the last READ found no section or listed keys. TEXTLOADED is
+  // tools that report line numbers: LineOffset is the reading position (where the next NEXTLINE starts),
+  // SectionEndOffset where the section ends for the reader (the '[' that ends it, a ^Z met while reading,
+  // or the end of the text). Both are -1 when the last READ found no section or listed keys. TextLoaded is
   // 1 when the object holds the file's text (a whole-file READ could load the file), else 0.
-  int32_t LINEOFFSET() const;
-  int32_t SECTIONENDOFFSET() const;
-  int16_t TEXTLOADED() const;
+  int32_t LineOffset() const;
+  int32_t SectionEndOffset() const;
+  int16_t TextLoaded() const;
 
 private:
   char* nameList = nullptr;     // key names of the section (key-list mode)

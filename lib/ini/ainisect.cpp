@@ -4,6 +4,7 @@
 
 #include "ini/blank.h"
 #include "nvxmoded.h"
+#include "services/handles.h"
 #include "services/msgnum.h"
 
 namespace {
@@ -22,18 +23,6 @@ constexpr size_t kMaxSectionName = 81;
 // Marks "names available" in key-list mode: an empty text, so that a NEXTLINE after a key-list READ ends
 // at once instead of reading through the marker.
 char g_namesMarker[1] = {'\0'};
-
-// Closes a file handle when the reading scope ends, also when an allocation raises.
-class FileCloser {
-public:
-  explicit FileCloser(HFILE file) : m_file(file) {}
-  ~FileCloser() { _lclose(m_file); }
-  FileCloser(const FileCloser&) = delete;
-  FileCloser& operator=(const FileCloser&) = delete;
-
-private:
-  HFILE m_file;
-};
 
 // The header search: the first match of the pattern from `from` on that no ';' precedes on its line.
 char* FindHeader(const char* text, const char* from, const char* pattern)
@@ -109,7 +98,7 @@ int16_t AINISECT::READ(const char* file, const char* section, int16_t keyList)
     if (file16 == HFILE_ERROR) {
       failure = nvx::MSG_BAD_FORMAT;
     } else {
-      const FileCloser closer(file16);
+      const DosFile closer(file16);
       const LONG length = _llseek(file16, 0, SEEK_END_);
       if (length < 0) {
         failure = nvx::MSG_BAD_FORMAT;
@@ -262,11 +251,11 @@ int32_t OffsetInText(const char* text, const char* position)
 
 }  // namespace
 
-int32_t AINISECT::LINEOFFSET() const { return OffsetInText(fileText, linePos); }
+int32_t AINISECT::LineOffset() const { return OffsetInText(fileText, linePos); }
 
-int32_t AINISECT::SECTIONENDOFFSET() const
+int32_t AINISECT::SectionEndOffset() const
 {
   return OffsetInText(fileText, linePos) < 0 ? -1 : OffsetInText(fileText, sectionEnd);
 }
 
-int16_t AINISECT::TEXTLOADED() const { return fileText ? 1 : 0; }
+int16_t AINISECT::TextLoaded() const { return fileText ? 1 : 0; }

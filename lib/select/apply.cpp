@@ -10,6 +10,7 @@
 #include "nvxmoded.h"
 #include "select/avidselwindow.h"
 #include "select/globals.h"
+#include "services/handles.h"
 #include "services/msgnum.h"
 #include "services/paths.h"
 
@@ -48,7 +49,7 @@ FileField PrepareFile(const char* raw, const char** name)
   if (raw[1] == ':' && !(raw[0] >= '0' && raw[0] <= '9')) return FileField::Unsafe;
   const char* plain = SKIPDRIVE(raw);
   if (!*plain) return FileField::Missing;
-  if (!PLAINFILENAME(plain)) return FileField::Unsafe;
+  if (!PlainInfFileName(plain)) return FileField::Unsafe;
   *name = plain;
   return FileField::Ok;
 }
@@ -126,18 +127,6 @@ void ClearStaleWorkFile(const char* windowsDir)
   if (attributes & (_A_RDONLY | _A_HIDDEN | _A_SYSTEM)) _dos_setfileattr(workPath, _A_NORMAL);
 }
 
-// Restores the critical-error mode however the routine ends.
-class ErrorModeScope {
-public:
-  ErrorModeScope() : m_previous(SetErrorMode(1)) {}
-  ~ErrorModeScope() { SetErrorMode(m_previous); }
-  ErrorModeScope(const ErrorModeScope&) = delete;
-  ErrorModeScope& operator=(const ErrorModeScope&) = delete;
-
-private:
-  UINT m_previous;
-};
-
 // One font section of the INF and where its matching lines go.
 struct FontSection {
   const char* infSection;
@@ -153,7 +142,7 @@ constexpr FontSection kFontSections[] = {
 
 }  // namespace
 
-int16_t PLAINFILENAME(const char* name)
+int16_t PlainInfFileName(const char* name)
 {
   if (!name || !*name) return 0;
   if (strstr(name, "..")) return 0;
@@ -163,7 +152,7 @@ int16_t PLAINFILENAME(const char* name)
   return 1;
 }
 
-int16_t TRIPLESMATCH(const char* a, const char* b)
+int16_t FontTriplesMatch(const char* a, const char* b)
 {
   if (!a && !b) return 1;
   if (!a || !b) return 0;
@@ -186,11 +175,7 @@ int16_t TRIPLESMATCH(const char* a, const char* b)
 int16_t ADDDEVICELINE(const char* newText, const char* section, const char* iniPath, int16_t pass)
 {
   if (!newText || !section || !iniPath || strlen(newText) < sizeof(kDevicePrefix) - 1) return nvx::MSG_WRITE_ERROR;
-  char* block = nullptr;
-  struct BlockRelease {
-    char*& block;
-    ~BlockRelease() { DELSTR(block); }
-  } release{block};
+  GlobalBlock block;
 
   // Until the placeholder entry has become a "device" line, a failure takes it out of the file again, so
   // that no entry of that name outlives a line that could not be added. It goes after the file is closed.
@@ -206,7 +191,7 @@ int16_t ADDDEVICELINE(const char* newText, const char* section, const char* iniP
   } remover;
 
   if (pass == kPassWrite) {
-    block = INEWSTR(kDeviceBlock);
+    block = GlobalBlock(kDeviceBlock);
     // The private-profile functions replace the first key of a name, so the line goes in under a name of
     // its own and is renamed to "device" in the file text below.
     if (!WritePrivateProfileString(section, kPlaceholder, newText + sizeof(kDevicePrefix) - 1, iniPath))
@@ -218,16 +203,13 @@ int16_t ADDDEVICELINE(const char* newText, const char* section, const char* iniP
 
   const ErrorModeScope quiet;
   OFSTRUCT of{};
-  const HFILE file = OpenFile(iniPath, &of, OF_READWRITE | OF_SHARE_DENY_NONE);
-  if (file == HFILE_ERROR) return kRemoveShare;
-  struct Closer {
-    HFILE file;
-    ~Closer() { _lclose(file); }
-  } closer{file};
+  const DosFile opened(OpenFile(iniPath, &of, OF_READWRITE | OF_SHARE_DENY_NONE));
+  if (!opened.ok()) return kRemoveShare;
+  const HFILE file = opened.get();
   if (pass != kPassWrite) return 0;
 
   // The placeholder entry itself may be what takes the file to the size that cannot be read whole.
-  const UINT got = _lread(file, block, static_cast<UINT>(kDeviceBlock));
+  const UINT got = _lread(file, block.data(), static_cast<UINT>(kDeviceBlock));
   if (got == static_cast<UINT>(HFILE_ERROR) || got >= static_cast<UINT>(kDeviceBlock)) return nvx::MSG_WRITE_ERROR;
 
   // The placeholder must be followed by "=" and the new line's value; other occurrences are passed over.
@@ -236,21 +218,22 @@ int16_t ADDDEVICELINE(const char* newText, const char* section, const char* iniP
   const size_t nameLength = sizeof(kPlaceholder) - 1;
   char* found = nullptr;
   for (size_t at = 0; at + nameLength <= got; ++at) {
-    if (memcmp(block + at, kPlaceholder, nameLength) != 0) continue;
-    if (at + nameLength + expectedLength <= got && memcmp(block + at + nameLength, expected, expectedLength) == 0) {
-      found = block + at;
+    if (memcmp(block.data() + at, kPlaceholder, nameLength) != 0) continue;
+    const char* after = block.data() + at + nameLength;
+    if (at + nameLength + expectedLength <= got && memcmp(after, expected, expectedLength) == 0) {
+      found = block.data() + at;
       break;
     }
   }
   if (!found) return nvx::MSG_WRITE_ERROR;
   memcpy(found, kDevice, nameLength);
   if (_llseek(file, 0, SEEK_SET_) != 0) return nvx::MSG_WRITE_ERROR;
-  if (_lwrite(file, block, got) != got) return kRemoveShare;
+  if (_lwrite(file, block.data(), got) != got) return kRemoveShare;
   remover.section = nullptr;
   return 0;
 }
 
-int16_t APPLYFONTSTO(ApplyTarget& target, int16_t pass, const char* grabberFile, const char* fontTriple)
+int16_t ApplyFontsTo(ApplyTarget& target, int16_t pass, const char* grabberFile, const char* fontTriple)
 {
   bool failed = false;
   const bool writing = pass == kPassWrite;
@@ -305,7 +288,7 @@ int16_t APPLYFONTSTO(ApplyTarget& target, int16_t pass, const char* grabberFile,
       char* description = section.NEXTFIELD(0);
       if (description) description = QUOTETRIM(QUOTETRIM(description));
       const char* lineTriple = section.NEXTFIELD(0);
-      const bool matches = FONTLINEMATCHES(lineTriple, fontTriple) != 0;
+      const bool matches = FontLineMatches(lineTriple, fontTriple) != 0;
       if (state == FileField::Unsafe) {
         if (writing || !matches) continue;
         target.resultCode = nvx::MSG_BAD_FORMAT;
@@ -355,7 +338,7 @@ int16_t APPLYFONTSTO(ApplyTarget& target, int16_t pass, const char* grabberFile,
   return 0;
 }
 
-int16_t APPLYWORKTO(ApplyTarget& target, int16_t pass, const char* sectionName)
+int16_t ApplyWorkTo(ApplyTarget& target, int16_t pass, const char* sectionName)
 {
   if (!sectionName || !*sectionName) return 0;
   AINISECT work;
@@ -368,7 +351,7 @@ int16_t APPLYWORKTO(ApplyTarget& target, int16_t pass, const char* sectionName)
     if (!iniName) continue;
     char iniPath[nvx::kPathBufSize];
     // The INI file lies in the Windows directory: a name that would reach elsewhere is a format error.
-    if (!PLAINFILENAME(iniName) ||
+    if (!PlainInfFileName(iniName) ||
         !nvx::JoinPath(iniPath, target.windowsDir, iniName, nvx::Separator::WhenMissing)) {
       if (writing) continue;
       target.resultCode = nvx::MSG_BAD_FORMAT;
@@ -469,7 +452,7 @@ int16_t APPLYWORKTO(ApplyTarget& target, int16_t pass, const char* sectionName)
   return 0;
 }
 
-int16_t APPLYENTRY(ApplyTarget& target, int16_t position)
+int16_t ApplyEntry(ApplyTarget& target, int16_t position)
 {
   const auto fail = [&target](int16_t code) {
     target.resultCode = code;
@@ -529,8 +512,8 @@ int16_t APPLYENTRY(ApplyTarget& target, int16_t position)
   aspect[aspectLength] = '\0';
   const char* aspectValue = QUOTETRIM(aspect);
 
-  int16_t check = APPLYWORKTO(target, kPassCheck, workSection);
-  if (check == 0) check = APPLYFONTSTO(target, kPassCheck, grabber386, triple);
+  int16_t check = ApplyWorkTo(target, kPassCheck, workSection);
+  if (check == 0) check = ApplyFontsTo(target, kPassCheck, grabber386, triple);
   // The mode's own entries below go to system.ini whatever the mode: a file that refuses every write fails
   // them with 1039, found now, before anything is written. (Their values come from the private-profile
   // functions, so they hold nothing those would refuse to write.)
@@ -544,7 +527,7 @@ int16_t APPLYENTRY(ApplyTarget& target, int16_t position)
   const char* ini = target.systemIni;
   bool failed = false;
   failed |= !WritePrivateProfileString("boot.description", "DisplayInf", infName, ini);
-  failed |= !WritePrivateProfileString("Norvo", "DisplayInf", infName, ini);
+  failed |= !WritePrivateProfileString(kNorvoSection, "DisplayInf", infName, ini);
   failed |= !WritePrivateProfileString("boot", "display.drv", driver, ini);
   failed |= !WritePrivateProfileString("boot.description", "display.drv", description ? description : "", ini);
   failed |= !WritePrivateProfileString("boot.description", "aspect", aspectValue, ini);
@@ -569,8 +552,8 @@ int16_t APPLYENTRY(ApplyTarget& target, int16_t position)
   // space, as for every write failure of the rebuild.
   if (copyResult == nvx::MSG_CANT_CREATE) copyResult = CANTWRITE(target.windowsDir, copyResult);
 
-  APPLYFONTSTO(target, kPassWrite, grabber386, triple);
-  APPLYWORKTO(target, kPassWrite, workSection);
+  ApplyFontsTo(target, kPassWrite, grabber386, triple);
+  ApplyWorkTo(target, kPassWrite, workSection);
 
   const int16_t result = copyResult != 0 ? copyResult : failed ? kIniWriteFailed : 0;
   // A write pass that failed has recorded its code in the result code.
@@ -625,7 +608,7 @@ void TakeBack(AVIDSELWINDOW& window, const ApplyTarget& target)
 int16_t AVIDSELWINDOW::APPLYMODE(int16_t entry)
 {
   ApplyTarget target = TargetOf(*this);
-  const int16_t result = APPLYENTRY(target, entry);
+  const int16_t result = ApplyEntry(target, entry);
   TakeBack(*this, target);
   return result;
 }
@@ -634,7 +617,7 @@ int16_t AVIDSELWINDOW::APPLYMODE(int16_t entry)
 int16_t AVIDSELWINDOW::APPLYFONTS(int16_t pass, const char* grabberFile, const char* fontTriple)
 {
   ApplyTarget target = TargetOf(*this);
-  const int16_t result = APPLYFONTSTO(target, pass, grabberFile, fontTriple);
+  const int16_t result = ApplyFontsTo(target, pass, grabberFile, fontTriple);
   TakeBack(*this, target);
   return result;
 }
@@ -643,23 +626,23 @@ int16_t AVIDSELWINDOW::APPLYFONTS(int16_t pass, const char* grabberFile, const c
 int16_t AVIDSELWINDOW::APPLYWORKSECTION(int16_t pass, const char* sectionName)
 {
   ApplyTarget target = TargetOf(*this);
-  const int16_t result = APPLYWORKTO(target, pass, sectionName);
+  const int16_t result = ApplyWorkTo(target, pass, sectionName);
   TakeBack(*this, target);
   return result;
 }
 
 // ---- Queries for tools that check an OEMn.INF -----------------------------------------------------------
 
-// FONTLINEMATCHES
+// FontLineMatches
 // A triple whose second character is "c" or "C" ("common", usually quoted) serves every mode.
-int16_t FONTLINEMATCHES(const char* lineTriple, const char* modeTriple)
+int16_t FontLineMatches(const char* lineTriple, const char* modeTriple)
 {
   if (!lineTriple) return 0;
-  if (TRIPLESMATCH(lineTriple, modeTriple)) return 1;
+  if (FontTriplesMatch(lineTriple, modeTriple)) return 1;
   return lineTriple[0] && (lineTriple[1] == 'c' || lineTriple[1] == 'C') ? 1 : 0;
 }
 
-int16_t INFFILENAME(const char* field, const char** name)
+int16_t InfFileName(const char* field, const char** name)
 {
   switch (PrepareFile(field, name)) {
     case FileField::Ok: return kInfFileOk;

@@ -29,32 +29,32 @@ struct ApplyTarget {
 };
 
 // The whole apply step for the entry at `position` among the [display] keys; 0 or a MessageNumber.
-int16_t APPLYENTRY(ApplyTarget& target, int16_t position);
+int16_t ApplyEntry(ApplyTarget& target, int16_t position);
 // Grabber fonts and the four font sections; 0, 1032, 1038 or 1039.
-int16_t APPLYFONTSTO(ApplyTarget& target, int16_t pass, const char* grabberFile, const char* fontTriple);
+int16_t ApplyFontsTo(ApplyTarget& target, int16_t pass, const char* grabberFile, const char* fontTriple);
 // The lines of a mode's work section; 0, 1032, 1039, 1043 or 1068.
-int16_t APPLYWORKTO(ApplyTarget& target, int16_t pass, const char* sectionName);
+int16_t ApplyWorkTo(ApplyTarget& target, int16_t pass, const char* sectionName);
 
 // Adds one more "device=" line to a section of an INI file (write pass), or makes sure the file can be
 // opened for it (check pass); 0, 1043 or 1068.
 int16_t ADDDEVICELINE(const char* newText, const char* section, const char* iniPath, int16_t pass);
 
 // 1 when two font-resolution triples name the same numbers (quotes and blanks do not count), else 0.
-int16_t TRIPLESMATCH(const char* a, const char* b);
+int16_t FontTriplesMatch(const char* a, const char* b);
 
 // 1 when a name taken from an INF file names a file directly in its directory: not empty, no drive, no
 // backslash or slash, no "..".
-int16_t PLAINFILENAME(const char* name);
+int16_t PlainInfFileName(const char* name);
 
 // ---- Queries for tools that check an OEMn.INF -----------------------------------------------------------
 
-// 1 when a line of a font section serves a mode: its triple matches the mode's (TRIPLESMATCH), or its second
+// 1 when a line of a font section serves a mode: its triple matches the mode's (FontTriplesMatch), or its second
 // character is "c" or "C" (a font for every mode); 0 for a line without a triple.
-int16_t FONTLINEMATCHES(const char* lineTriple, const char* modeTriple);
+int16_t FontLineMatches(const char* lineTriple, const char* modeTriple);
 
 // How the apply step takes a file field of the INF: the disk prefix (digit and colon) removed, the rest a
 // plain name of its directory. *name receives the plain name when the field is usable, else null.
 inline constexpr int16_t kInfFileOk = 0;
 inline constexpr int16_t kInfFileMissing = 1;   // missing or empty
 inline constexpr int16_t kInfFileUnsafe = 2;    // a drive letter, a directory or "..": it would reach elsewhere
-int16_t INFFILENAME(const char* field, const char** name);
+int16_t InfFileName(const char* field, const char** name);

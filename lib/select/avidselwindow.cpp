@@ -27,10 +27,10 @@ char* NewJoined(const char* directory, const char* fileName)
   return NEWSTR(joined);
 }
 
-// Makes the five WindowsPaths. They are published together, so that a lack of memory half-way leaves them
+// Makes all five WindowsPaths. They are published together, so that a lack of memory half-way leaves them
 // all none and the next construction makes them again; the out-of-memory exception that INEWSTR raised
 // (after message 1002) goes on to the caller.
-void MakeWindowsPaths()
+void MakeAllWindowsPaths()
 {
   WindowsPathSet made;
   try {
@@ -50,15 +50,6 @@ void MakeWindowsPaths()
     throw;
   }
   WindowsPaths = made;
-}
-
-void FreeWindowsPaths()
-{
-  WindowsPaths.systemDir = DELSTR(WindowsPaths.systemDir);
-  WindowsPaths.windowsDir = DELSTR(WindowsPaths.windowsDir);
-  WindowsPaths.systemIni = DELSTR(WindowsPaths.systemIni);
-  WindowsPaths.progmanIni = DELSTR(WindowsPaths.progmanIni);
-  WindowsPaths.winIni = DELSTR(WindowsPaths.winIni);
 }
 
 // A notification to the owner: its result message with the result id as command and a 16-bit value,
@@ -96,7 +87,7 @@ AVIDSELWINDOW::AVIDSELWINDOW(CWnd* ownerWindow, uint16_t resultMessage, uint16_t
   const int cx = GetSystemMetrics(SM_CXSCREEN);
   const int cy = GetSystemMetrics(SM_CYSCREEN);
 
-  if (WindowsPaths.systemDir == nullptr) MakeWindowsPaths();
+  MakeWindowsPaths();
 
   if (commandLine != nullptr) {
     const int16_t code = PARSECOMMANDLINE(commandLine);
@@ -150,7 +141,7 @@ AVIDSELWINDOW::~AVIDSELWINDOW()
   g_windowAlive = 0;
   // A window that ends without its run closing (Windows itself goes away) must not stay recorded.
   if (g_currentWindow == this) g_currentWindow = nullptr;
-  DROPMODEDIALOG();
+  DropModeDialog();
   delete m_backgroundBrush;
   m_backgroundBrush = nullptr;
   FreeWindowsPaths();
@@ -263,9 +254,9 @@ void AVIDSELWINDOW::ONCLOSE()
 {
   m_dialogReady = 0;
   // The dialog would vanish with this window anyway; deleting it here also frees its object.
-  DROPMODEDIALOG();
+  DropModeDialog();
 
-  if (m_resultCode == kResultUnchanged || m_resultCode == kResultChanged) {
+  if (m_resultCode == kRunUnchanged || m_resultCode == kRunChanged) {
     m_resultCode = static_cast<int16_t>(m_changed);
   } else if (m_resultCode == kResultCancelledMark) {
     m_resultCode = 1040;
@@ -279,7 +270,7 @@ void AVIDSELWINDOW::ONCLOSE()
   if (m_destroyCallback != nullptr) m_destroyCallback();
   // By handle: the owner may belong to another task, or be gone already (its program closed first).
   if (m_ownerHwnd != nullptr) {
-    ::SendMessage(m_ownerHwnd, m_resultMessage, m_resultId, ResultValue(kResultClosing));
+    ::SendMessage(m_ownerHwnd, m_resultMessage, m_resultId, ResultValue(kRunClosing));
     ::PostMessage(m_ownerHwnd, m_resultMessage, m_resultId, ResultValue(m_resultCode));
   }
   ShowWindow(SW_HIDE);
@@ -288,11 +279,18 @@ void AVIDSELWINDOW::ONCLOSE()
   g_windowAlive = 0;
 }
 
-// ---- The Windows paths for code that runs the selection's steps without a window ---------------------------
+// ---- The Windows paths ------------------------------------------------------------------------------------
 
-void MAKEWINDOWSPATHS()
+void MakeWindowsPaths()
 {
-  if (WindowsPaths.systemDir == nullptr) MakeWindowsPaths();
+  if (WindowsPaths.systemDir == nullptr) MakeAllWindowsPaths();
 }
 
-void FREEWINDOWSPATHS() { FreeWindowsPaths(); }
+void FreeWindowsPaths()
+{
+  WindowsPaths.systemDir = DELSTR(WindowsPaths.systemDir);
+  WindowsPaths.windowsDir = DELSTR(WindowsPaths.windowsDir);
+  WindowsPaths.systemIni = DELSTR(WindowsPaths.systemIni);
+  WindowsPaths.progmanIni = DELSTR(WindowsPaths.progmanIni);
+  WindowsPaths.winIni = DELSTR(WindowsPaths.winIni);
+}

@@ -3,14 +3,19 @@
 // posts to it, and finally tells its owner window how the run ended.
 //
 // Where the members live:
-//   avidselwindow.cpp   construction, command line, message handlers, closing, destruction, exports
-//   selection.cpp       STARTSELECTION and the values of the mode list dialog (command 158)
-//   catalogue*.cpp      FINDINF, FILLMODELIST, the row text
-//   rates*.cpp          LOADCATALOGUE, CONFIRMMODE
-//   drvlist*.cpp        OPENDRVLIST, ONRATETOGGLE, SELECTMODEROW, FILLRATELIST, SELECTCURRENTRATE
+//   avidselwindow.cpp   construction, PARSECOMMANDLINE, VALIDVIDSEL, SETDESTROYCALLBACK, PRETRANSLATEMSG,
+//                       the message handlers of the window itself (ONEXIT, ONHELPCOMMAND, ONCTLCOLOR,
+//                       ONSIZE, ONSYSCOMMAND, ONQUERYENDSESSION, ONCLOSE), destruction
+//   selection.cpp       STARTSELECTION, OpenSelection, DropModeDialog, ONSELECTMODE, ONCHOOSERATE and the
+//                       values of the mode list dialog (ONDIALOGRESULT, command 158)
+//   catalogue.cpp       FINDINF, MakeRowText
+//   catalogue_list.cpp  FILLMODELIST
+//   rates.cpp           LOADCATALOGUE
+//   confirm.cpp         CONFIRMMODE
+//   ratelist.cpp        OPENDRVLIST, ONRATETOGGLE, SELECTMODEROW, FILLRATELIST, SELECTCURRENTRATE
 //   trymode.cpp         TRYMODE
-//   apply*.cpp          APPLYMODE, APPLYFONTS, APPLYWORKSECTION
-//   lastgood.cpp        the saved set of the last good configuration, kept and put back
+//   apply.cpp           APPLYMODE, APPLYFONTS, APPLYWORKSECTION
+// The run's part in the last good configuration (m_lastGood) is kept and put back by lastgood.cpp.
 #pragma once
 
 #include <cstdint>
@@ -18,35 +23,13 @@
 #include <afxwin.h>
 
 #include "nvxmoded.h"
-#include "res/select_ids.h"
 #include "select/catalogue_types.h"
 #include "select/lastgood.h"
 
 class ADRVLISTDIALOG;
 
-// Command ids of the window (its menu, the mode list dialog, the owner's notifications).
-inline constexpr UINT kCmdExit = IDM_EXIT;                 // menu "e&Xit"
-inline constexpr UINT kCmdDialogValue = IDC_DIALOGVALUE;   // values of the mode list dialog
-inline constexpr UINT kCmdResult = IDC_RESULT;             // result id the program gives
-inline constexpr UINT kCmdSelectMode = IDM_SELECTMODE;     // menu "&Select video mode"; posted at the start
-inline constexpr UINT kCmdBusy = IDC_BUSY;                 // busy id the program gives
-inline constexpr UINT kCmdChooseRate = IDM_CHOOSERATE;     // menu "&Choose Refresh Rate"
-inline constexpr UINT kCmdRateToggle = IDC_RATETOGGLE;     // rate mode of the mode list dialog
-inline constexpr UINT kCmdHelpFirst = IDM_HELP_OVERVIEW;   // help topics 168 to 175
-inline constexpr UINT kCmdHelpLast = IDM_HELP_SPARE;
-inline constexpr UINT kCmdAbout = IDM_ABOUT;
-
-// Values of command 158.
-inline constexpr int32_t kDialogReady = 999;
-inline constexpr int32_t kDialogOk = 0;
-inline constexpr int32_t kDialogCancel = 32767;
-
-// Values reported to the owner (besides MessageNumbers of errors).
-inline constexpr int32_t kResultClosing = -10;   // sent just before the final value
-inline constexpr int16_t kResultUnchanged = 0;
-inline constexpr int16_t kResultChanged = 1;
-inline constexpr int16_t kResultCancelledMark = 2;   // result code of a cancelled run until ONCLOSE
-inline constexpr int16_t kResultOutOfMemory = 160;
+// The result code of a cancelled run until ONCLOSE reports it (the run's result values are in nvxmoded.h).
+inline constexpr int16_t kResultCancelledMark = 2;
 
 // Show modes.
 inline constexpr uint16_t kShowNormal = 1;
@@ -77,7 +60,7 @@ public:
   // The selection flow: commands 161 and 164, and a restore from the icon.
   void STARTSELECTION(int16_t rateSelection);
   // STARTSELECTION's steps up to the filled mode list; an out-of-memory exception leaves it.
-  void OPENSELECTION();
+  void OpenSelection();
   // Reads /M, /F<path> or a bare path into the show mode and the INF path; 0 or 1035.
   int16_t PARSECOMMANDLINE(const char* commandLine);
 
@@ -86,7 +69,7 @@ public:
   // the row text begins.
   int16_t FINDINF();
   int16_t FILLMODELIST();
-  char* MAKEROWTEXT(char* description);
+  char* MakeRowText(char* description);
 
   // Refresh rates and confirmation: loads the rate and mode tables once (0 or 1032); lets the user confirm
   // the chosen row (text: a 256-byte buffer or null) and answers it, or -1 when nothing is to be written.
@@ -110,7 +93,7 @@ public:
 
   // Deletes the mode list dialog when there is one (its window goes with it); mode dialog = none. Every
   // part of the run that drops the dialog calls this.
-  void DROPMODEDIALOG();
+  void DropModeDialog();
 
   // ---- Message handlers ----------------------------------------------------------------------------------
 

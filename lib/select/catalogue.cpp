@@ -141,7 +141,7 @@ int16_t PARSEASPECT(const char* text, int16_t* aspect, int16_t* logPixelsX, int1
 
 // The columns of a row: first word, resolution, colour text, remark. Written over the description itself;
 // the writing never overtakes the reading, since a TAB only ever takes the place of a character read.
-char* ROWTEXT(char* description)
+char* RowText(char* description)
 {
   if (!description) return nullptr;
   enum class State { FirstWord, Resolution, AfterX, Gap, ColourText, Remark };
@@ -196,11 +196,11 @@ char* ROWTEXT(char* description)
   return start;
 }
 
-char* AVIDSELWINDOW::MAKEROWTEXT(char* description) { return ROWTEXT(description); }
+char* AVIDSELWINDOW::MakeRowText(char* description) { return RowText(description); }
 
 // ---- FINDINF ----------------------------------------------------------------------------------------------
 
-int16_t FINDINFPATH(char* infPath)
+int16_t FindInfPath(char* infPath)
 {
   if (infPath[0] != '\0') {
     FILLOUTFILEPATH(infPath);
@@ -213,7 +213,7 @@ int16_t FINDINFPATH(char* infPath)
   char name1[kTextSize];
   char name2[kTextSize];
   GetPrivateProfileString("boot.description", "DisplayInf", "~", name1, kTextSize - 1, systemIni);
-  GetPrivateProfileString("Norvo", "DisplayInf", "`", name2, kTextSize - 1, systemIni);
+  GetPrivateProfileString(kNorvoSection, "DisplayInf", "`", name2, kTextSize - 1, systemIni);
 
   char path1[kTextSize] = {};
   const bool name1Usable = PlainFileName(name1);
@@ -245,4 +245,4 @@ int16_t FINDINFPATH(char* infPath)
 }
 
 // FINDINF
-int16_t AVIDSELWINDOW::FINDINF() { return FINDINFPATH(m_infPath); }
+int16_t AVIDSELWINDOW::FINDINF() { return FindInfPath(m_infPath); }

@@ -25,34 +25,34 @@ extern int16_t g_rowEntry[kMaxModes];   // row r of the mode list shows entry g_
 extern int16_t g_rowCount;              // rows in the mode list
 
 // The entry a row of the mode list shows, or -1 for a row that is not in the list.
-int16_t MODEROWENTRY(int16_t row);
+int16_t ModeRowEntry(int16_t row);
 // The row of the mode list that shows an entry, or -1 when the entry is not listed.
-int16_t MODEENTRYROW(int16_t entry);
+int16_t ModeEntryRow(int16_t entry);
 
 // ---- Catalogue ------------------------------------------------------------------------------------------
 
 // FINDINF on a given INF path buffer (256 bytes): takes a non-empty path as the file to use, otherwise
 // looks for the system's own OEMn.INF. 0, 1032 (the given file is not ours) or 1042 (none found).
-int16_t FINDINFPATH(char* infPath);
+int16_t FindInfPath(char* infPath);
 
 // The row text of a [display] description, rewritten in place into TAB-separated columns (first word,
 // resolution, colour text, remark); answers where the row text begins (past a leading double quote).
-char* ROWTEXT(char* description);
+char* RowText(char* description);
 
 // Lists the [display] keys of infPath that have an entry in the mode table and whose driver is installed
 // in the system directory: hands each row text to addRow and fills the row map. Answers the row count.
-int16_t LISTMODEROWS(const char* infPath, const std::function<void(const char* rowText)>& addRow);
+int16_t ListModeRows(const char* infPath, const std::function<void(const char* rowText)>& addRow);
 
 // The row to preselect after listing, from [Norvo] DisplayIndex (entry + 1 of the mode last put to
 // confirmation): that entry's row, the first row when nothing is recorded and a rate is being chosen, or -1.
-int16_t PRESELECTEDROW(uint16_t rateSelection);
+int16_t PreselectedRow(uint16_t rateSelection);
 
 // ---- Refresh rates --------------------------------------------------------------------------------------
 
 inline constexpr int kRefreshKeySize = 24;   // room REFRESHKEY needs: "refresh-32768_31" and more
 
 // LOADCATALOGUE on a given INF path: once per library instance; 0 or 1032.
-int16_t LOADCATALOGUEFROM(const char* infPath);
+int16_t LoadCatalogueFrom(const char* infPath);
 
 // ---- Confirmation ---------------------------------------------------------------------------------------
 
@@ -64,14 +64,14 @@ using TryModeFn = std::function<int16_t(int16_t entry, int16_t rateIndex, char* 
 // tryMode decide, and on a yes records the refresh key and "frequency". *chosenRateIndex receives the
 // chosen label when a rate is being chosen. Answers the entry to apply, or -1 when the row is not in the
 // list or the mode was not accepted.
-int16_t CONFIRMCHOICE(int16_t row, int16_t rateRow, uint16_t rateSelection, char* text, int16_t* chosenRateIndex,
+int16_t ConfirmChoice(int16_t row, int16_t rateRow, uint16_t rateSelection, char* text, int16_t* chosenRateIndex,
                       const TryModeFn& tryMode);
 
 // ---- Queries for tools that check an OEMn.INF -----------------------------------------------------------
 
 // 1 when a rate of a [RefreshRates] line is one LOADCATALOGUE accepts (20 to 250 Hz, or negative for a rate
 // that is listed but not offered), 0 when it makes the catalogue fail with 1032.
-int16_t RATEACCEPTED(int16_t hz);
+int16_t RateAccepted(int16_t hz);
 // The index in g_rateTable of the set that LOADCATALOGUE gives a mode (the first whose width and colour
 // count apply), or -1 when no [RefreshRates] line applies to it.
-int16_t RATESETOFMODE(const ModeEntry* mode);
+int16_t RateSetOfMode(const ModeEntry* mode);

@@ -28,20 +28,20 @@ bool DriverInstalled(const char* driver)
 
 }  // namespace
 
-int16_t MODEROWENTRY(int16_t row)
+int16_t ModeRowEntry(int16_t row)
 {
   if (row < 0 || row >= g_rowCount) return -1;
   return g_rowEntry[row];
 }
 
-int16_t MODEENTRYROW(int16_t entry)
+int16_t ModeEntryRow(int16_t entry)
 {
   for (int16_t row = 0; row < g_rowCount; ++row)
     if (g_rowEntry[row] == entry) return row;
   return -1;
 }
 
-int16_t LISTMODEROWS(const char* infPath, const std::function<void(const char* rowText)>& addRow)
+int16_t ListModeRows(const char* infPath, const std::function<void(const char* rowText)>& addRow)
 {
   g_rowCount = 0;
   AINISECT section;
@@ -52,19 +52,19 @@ int16_t LISTMODEROWS(const char* infPath, const std::function<void(const char* r
     char* description = section.NEXTFIELD(0);
     if (!description || !*description) continue;
     if (!DriverInstalled(driver)) continue;
-    addRow(ROWTEXT(description));
+    addRow(RowText(description));
     g_rowEntry[g_rowCount++] = position;
   }
   return g_rowCount;
 }
 
-int16_t PRESELECTEDROW(uint16_t rateSelection)
+int16_t PreselectedRow(uint16_t rateSelection)
 {
   const auto recorded =
-      static_cast<int16_t>(GetPrivateProfileInt("Norvo", "DisplayIndex", 0, WindowsPaths.systemIni));
+      static_cast<int16_t>(GetPrivateProfileInt(kNorvoSection, "DisplayIndex", 0, WindowsPaths.systemIni));
   if (recorded <= 0) return rateSelection && g_rowCount > 0 ? 0 : -1;
   // A recorded mode that is not listed (its driver is gone, or the number is too large) selects nothing.
-  return MODEENTRYROW(static_cast<int16_t>(recorded - 1));
+  return ModeEntryRow(static_cast<int16_t>(recorded - 1));
 }
 
 // FILLMODELIST
@@ -73,17 +73,17 @@ int16_t AVIDSELWINDOW::FILLMODELIST()
 {
   if (!m_modeDialog) return 0;
   const int16_t count =
-      LISTMODEROWS(m_infPath, [this](const char* rowText) { m_modeDialog->ADDROW(0, rowText); });
+      ListModeRows(m_infPath, [this](const char* rowText) { m_modeDialog->ADDROW(0, rowText); });
   if (count == 0) {
-    DROPMODEDIALOG();
+    DropModeDialog();
     return 0;
   }
-  int16_t row = PRESELECTEDROW(m_rateSelection);
+  int16_t row = PreselectedRow(m_rateSelection);
   // After the run's start put the last good configuration back, its mode is the one in place.
-  const int16_t restoredRow = MODEENTRYROW(RestoredModePosition(m_lastGood, m_infPath));
+  const int16_t restoredRow = ModeEntryRow(RestoredModePosition(m_lastGood, m_infPath));
   if (restoredRow >= 0) row = restoredRow;
   m_modeDialog->SETSELECTION(0, row);
-  if (row >= 0) m_modeDialog->SETSELECTEDMODE(&g_modeTable[MODEROWENTRY(row)]);
+  if (row >= 0) m_modeDialog->SETSELECTEDMODE(&g_modeTable[ModeRowEntry(row)]);
   if (m_rateSelection) {
     // The dialog's "&Select Refresh Rate" button switches it into rate mode.
     constexpr WPARAM kSelectRateButton = 166;

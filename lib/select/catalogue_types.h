@@ -2,7 +2,8 @@
 // its [RefreshRates] section, as tables that live as long as the library and are shared by every caller.
 //
 // The tables are filled once per library instance by AVIDSELWINDOW::LOADCATALOGUE and read by the mode list,
-// the confirmation, the preview and the apply step. Their definitions live with the catalogue code.
+// the confirmation, the preview and the apply step. The mode table is defined in catalogue.cpp, the rate
+// table, the rate-set index and the loaded flag in rates.cpp.
 #pragma once
 
 #include <cstdint>

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr char kSection[] = "Norvo";
 constexpr size_t kTextSize = 256;   // the caller's text buffer: 255 characters and the terminator
 
 // A failed write is not reported: the mode itself is still applied.
@@ -20,17 +19,17 @@ void WriteNumber(const char* key, int value)
 {
   char number[16];
   snprintf(number, sizeof(number), "%d", value);
-  WritePrivateProfileString(kSection, key, number, WindowsPaths.systemIni);
+  WritePrivateProfileString(kNorvoSection, key, number, WindowsPaths.systemIni);
 }
 
 const RateSet& SetOfEntry(int16_t entry) { return g_rateTable[g_rateSetIndex[entry]]; }
 
 }  // namespace
 
-int16_t CONFIRMCHOICE(int16_t row, int16_t rateRow, uint16_t rateSelection, char* text, int16_t* chosenRateIndex,
+int16_t ConfirmChoice(int16_t row, int16_t rateRow, uint16_t rateSelection, char* text, int16_t* chosenRateIndex,
                       const TryModeFn& tryMode)
 {
-  const int16_t entry = MODEROWENTRY(row);
+  const int16_t entry = ModeRowEntry(row);
   if (entry < 0 || !text) return -1;
   const RateSet& set = SetOfEntry(entry);
 
@@ -69,7 +68,7 @@ int16_t CONFIRMCHOICE(int16_t row, int16_t rateRow, uint16_t rateSelection, char
     const size_t kept = length > 3 ? length - 3 : 0;
     memcpy(hz, label, kept);
     hz[kept] = '\0';
-    WritePrivateProfileString(kSection, key, hz, WindowsPaths.systemIni);
+    WritePrivateProfileString(kNorvoSection, key, hz, WindowsPaths.systemIni);
   }
 
   if (entry < g_modeCount) {
@@ -86,9 +85,9 @@ int16_t CONFIRMCHOICE(int16_t row, int16_t rateRow, uint16_t rateSelection, char
 int16_t AVIDSELWINDOW::CONFIRMMODE(char* text)
 {
   const int16_t row = m_modeDialog ? m_modeDialog->GETSELECTION(0) : -1;
-  if (!text || !m_modeDialog || row < 0 || MODEROWENTRY(row) < 0) {
+  if (!text || !m_modeDialog || row < 0 || ModeRowEntry(row) < 0) {
     m_dialogReady = 0;
-    DROPMODEDIALOG();
+    DropModeDialog();
     return -1;
   }
   text[0] = '\0';
@@ -96,14 +95,14 @@ int16_t AVIDSELWINDOW::CONFIRMMODE(char* text)
   if (!text[0]) return -1;
 
   // The configuration as it is before the confirmation's first write is kept as the way back.
-  KeepLastGood(m_lastGood, m_infPath, MODEROWENTRY(row));
+  KeepLastGood(m_lastGood, m_infPath, ModeRowEntry(row));
   const int16_t entry =
-      CONFIRMCHOICE(row, m_modeDialog->GETSELECTION(1), m_rateSelection, text, &m_chosenRateIndex,
+      ConfirmChoice(row, m_modeDialog->GETSELECTION(1), m_rateSelection, text, &m_chosenRateIndex,
                     [this](int16_t modeEntry, int16_t rateIndex, char* modeText) {
                       return TRYMODE(modeEntry, rateIndex, modeText);
                     });
   if (entry < 0) return -1;
   m_dialogReady = 0;
-  DROPMODEDIALOG();
+  DropModeDialog();
   return entry;
 }

@@ -34,10 +34,10 @@ BEGIN_MESSAGE_MAP(ADRVLISTDIALOG, CDialog)
   ON_COMMAND(IDOK, ONOK)
   ON_LBN_DBLCLK(kIdModeList, ONOK)
   ON_COMMAND(IDCANCEL, ONCANCEL)
-  ON_LBN_SELCHANGE(kIdModeList, ONMODESELCHANGE)
-  ON_LBN_SELCHANGE(kIdRateList, ONRATESELCHANGE)
-  ON_LBN_ERRSPACE(kIdModeList, ONMODEERRSPACE)
-  ON_COMMAND(kIdRateToggle, ONTOGGLE)
+  ON_LBN_SELCHANGE(kIdModeList, OnModeSelChange)
+  ON_LBN_SELCHANGE(kIdRateList, OnRateSelChange)
+  ON_LBN_ERRSPACE(kIdModeList, OnModeErrSpace)
+  ON_COMMAND(kIdRateToggle, OnToggle)
   ON_COMMAND_RANGE(kIdHelp, kIdHelp, ONHELPCOMMAND)
   ON_COMMAND_RANGE(kIdAbout, kIdAbout, ONHELPCOMMAND)
   ON_WM_CLOSE_AS(ONCLOSE)
@@ -51,7 +51,7 @@ ADRVLISTDIALOG::ADRVLISTDIALOG(const char* templateName, AVIDSELWINDOW* owner, U
   if (!Create(templateName, owner)) {
     // Without its template the dialog can never announce itself ready; the run is told the resource is
     // missing, as for a template without its mode list, so that it does not wait for nothing.
-    NOTIFY(m_selectionId, kDrvListNoControl);
+    NOTIFY(m_selectionId, kDialogNoControl);
     return;
   }
   ShowWindow(SW_SHOWNORMAL);
@@ -59,11 +59,11 @@ ADRVLISTDIALOG::ADRVLISTDIALOG(const char* templateName, AVIDSELWINDOW* owner, U
 
 ADRVLISTDIALOG::~ADRVLISTDIALOG()
 {
-  RELEASEPANES();
+  ReleasePanes();
   if (m_hWnd != nullptr) DestroyWindow();
 }
 
-void ADRVLISTDIALOG::RELEASEPANES()
+void ADRVLISTDIALOG::ReleasePanes()
 {
   // Deleting a pane destroys the button it took over.
   delete m_leftPane;
@@ -78,7 +78,7 @@ void ADRVLISTDIALOG::NOTIFY(UINT command, int32_t value)
   if (owner != nullptr) ::PostMessage(owner, WM_COMMAND, command, static_cast<LPARAM>(value));
 }
 
-int16_t ADRVLISTDIALOG::CURSEL(HWND list)
+int16_t ADRVLISTDIALOG::CurrentSelection(HWND list)
 {
   if (list == nullptr) return -1;
   return static_cast<int16_t>(::SendMessage(list, LB_GETCURSEL, 0, 0));
@@ -114,9 +114,9 @@ BOOL ADRVLISTDIALOG::OnInitDialog()
     // Posted, so that the focus moves after USER has given it to the first tab stop.
     const HWND focus = m_rateMode && m_rateList != nullptr ? m_rateList : m_modeList;
     ::PostMessage(m_hWnd, WM_NEXTDLGCTL, WORD_FROM_HWND(focus), 1);
-    NOTIFY(m_selectionId, kDrvListReady);
+    NOTIFY(m_selectionId, kDialogReady);
   } else {
-    NOTIFY(m_selectionId, kDrvListNoControl);
+    NOTIFY(m_selectionId, kDialogNoControl);
   }
   return TRUE;
 }
@@ -151,33 +151,33 @@ void ADRVLISTDIALOG::TOGGLE()
 // latest rows with GETSELECTION.
 void ADRVLISTDIALOG::ONOK()
 {
-  m_modeRow = CURSEL(m_modeList);
-  if (m_rateList != nullptr) m_rateRow = CURSEL(m_rateList);
-  NOTIFY(m_selectionId, kDrvListOk);
+  m_modeRow = CurrentSelection(m_modeList);
+  if (m_rateList != nullptr) m_rateRow = CurrentSelection(m_rateList);
+  NOTIFY(m_selectionId, kDialogOk);
 }
 
-void ADRVLISTDIALOG::ONCANCEL() { NOTIFY(m_selectionId, kDrvListCancel); }
+void ADRVLISTDIALOG::ONCANCEL() { NOTIFY(m_selectionId, kDialogCancel); }
 
-void ADRVLISTDIALOG::ONMODESELCHANGE()
+void ADRVLISTDIALOG::OnModeSelChange()
 {
-  m_modeRow = CURSEL(m_modeList);
+  m_modeRow = CurrentSelection(m_modeList);
   if (m_toggleButton != nullptr) ::ShowWindow(m_toggleButton, SW_SHOW);
-  if (m_rateList != nullptr) m_rateRow = CURSEL(m_rateList);
+  if (m_rateList != nullptr) m_rateRow = CurrentSelection(m_rateList);
   NOTIFY(m_selectionId, static_cast<int32_t>(m_modeRow) + 1);
 }
 
-void ADRVLISTDIALOG::ONRATESELCHANGE() { m_rateRow = CURSEL(m_rateList); }
+void ADRVLISTDIALOG::OnRateSelChange() { m_rateRow = CurrentSelection(m_rateList); }
 
-void ADRVLISTDIALOG::ONMODEERRSPACE() { NOTIFY(m_selectionId, kDrvListNoMemory); }
+void ADRVLISTDIALOG::OnModeErrSpace() { NOTIFY(m_selectionId, kDialogNoMemory); }
 
-void ADRVLISTDIALOG::ONTOGGLE() { TOGGLE(); }
+void ADRVLISTDIALOG::OnToggle() { TOGGLE(); }
 
 // Help (169) opens its topic, 180 the About box.
 void ADRVLISTDIALOG::ONHELPCOMMAND(UINT id) { DOHELP(static_cast<int16_t>(id), m_hWnd, 1); }
 
 // A close request takes the panes away (their buttons vanish with them); the dialog itself stays and
 // nothing is posted.
-void ADRVLISTDIALOG::ONCLOSE() { RELEASEPANES(); }
+void ADRVLISTDIALOG::ONCLOSE() { ReleasePanes(); }
 
 // ---- Operations ------------------------------------------------------------------------------------------
 
@@ -253,7 +253,7 @@ void ADRVLISTDIALOG::SETSELECTEDMODE(const ModeEntry* record)
   if (record == nullptr) return;
   m_selectedMode = *record;
   if (m_rightPane == nullptr) return;
-  if (m_baseFontHeight != 0) m_rightPane->MAKEFONT(SCALEDFONTHEIGHT());
+  if (m_baseFontHeight != 0) m_rightPane->MAKEFONT(ScaledFontHeight());
   m_rightPane->SETRESOLUTIONS(static_cast<int16_t>(m_currentMode.width), static_cast<int16_t>(m_currentMode.height),
                               static_cast<int16_t>(m_selectedMode.width), static_cast<int16_t>(m_selectedMode.height));
 }
@@ -273,7 +273,7 @@ void ADRVLISTDIALOG::SETFONTHEIGHT(int16_t height)
 {
   m_baseFontHeight = height;
   if (m_leftPane != nullptr) m_leftPane->MAKEFONT(height);
-  if (m_rightPane != nullptr) m_rightPane->MAKEFONT(SCALEDFONTHEIGHT());
+  if (m_rightPane != nullptr) m_rightPane->MAKEFONT(ScaledFontHeight());
 }
 
 void ADRVLISTDIALOG::SETPANETEXTS(int16_t leftNumber, int16_t rightNumber)
@@ -284,7 +284,7 @@ void ADRVLISTDIALOG::SETPANETEXTS(int16_t leftNumber, int16_t rightNumber)
 
 // The icon title height in the chosen mode: Psel x H x Ycur / Ysel / Pcur. Psel x H is a 16 x 16 -> 32-bit
 // product, times Ycur in 32 bits (wrapping), each division signed and truncating; the low 16 bits count.
-int16_t ADRVLISTDIALOG::SCALEDFONTHEIGHT() const
+int16_t ADRVLISTDIALOG::ScaledFontHeight() const
 {
   const int32_t ysel = m_selectedMode.height;
   const int32_t pcur = m_currentMode.logPixelsY;

@@ -6,11 +6,12 @@
 // WM_COMMAND with the selection command id (158) or the toggle command id (167) and a value in lParam;
 // the owner then calls the operations below.
 //
-// Where the members live:
-//   drvlistdialog.cpp   construction, initialisation, notifications, the toggle, the operations
+// Where the code lives:
+//   drvlistdialog.cpp   every member of the dialog: construction, initialisation, notifications, the toggle,
+//                       the operations
 //   crtpane.cpp         ACRTPANE, the two preview panes
-//   ratelist.cpp        the window's side: OPENDRVLIST, ONRATETOGGLE, SELECTMODEROW, FILLRATELIST,
-//                       SELECTCURRENTRATE
+//   ratelist.cpp        the window's side, members of AVIDSELWINDOW: OPENDRVLIST, ONRATETOGGLE,
+//                       SELECTMODEROW, FILLRATELIST, SELECTCURRENTRATE
 #pragma once
 
 #include <cstdint>
@@ -32,12 +33,18 @@ inline constexpr int kIdRateToggle = 166;
 inline constexpr int kIdHelp = 169;
 inline constexpr int kIdAbout = 180;
 
-// Values posted with the selection command id besides row + 1.
-inline constexpr int32_t kDrvListReady = 999;
-inline constexpr int32_t kDrvListOk = 0;
-inline constexpr int32_t kDrvListCancel = 32767;
-inline constexpr int32_t kDrvListNoMemory = 1002;
-inline constexpr int32_t kDrvListNoControl = 1036;
+// The values the dialog posts with the selection command id (158) and its owner's ONDIALOGRESULT reads,
+// besides row + 1 (1 to 199) for a mode row picked.
+enum DialogValue : int32_t {
+  kDialogOk = 0,
+  kDialogReady = 999,
+  kDialogNoMemory = 1002,    // the mode list ran out of space
+  kDialogNoControl = 1036,   // the template lacks a control the dialog needs
+  kDialogCancel = 32767,
+};
+// The first and last value that stands for a mode row (row + 1).
+inline constexpr int32_t kDialogFirstRow = 1;
+inline constexpr int32_t kDialogLastRow = 199;
 
 // The lists, as the operations name them.
 inline constexpr int16_t kModeListNumber = 0;
@@ -83,7 +90,7 @@ public:
   void SETPANETEXTS(int16_t leftNumber, int16_t rightNumber);
 
   // The right pane's font height for the base height and the two modes.
-  int16_t SCALEDFONTHEIGHT() const;
+  int16_t ScaledFontHeight() const;
 
   // ---- Fields, in their declaration order ------------------------------------------------------------------
 
@@ -106,10 +113,10 @@ public:
 protected:
   afx_msg void ONOK();
   afx_msg void ONCANCEL();
-  afx_msg void ONMODESELCHANGE();
-  afx_msg void ONRATESELCHANGE();
-  afx_msg void ONMODEERRSPACE();
-  afx_msg void ONTOGGLE();
+  afx_msg void OnModeSelChange();
+  afx_msg void OnRateSelChange();
+  afx_msg void OnModeErrSpace();
+  afx_msg void OnToggle();
   afx_msg void ONHELPCOMMAND(UINT id);
   afx_msg void ONCLOSE();
 
@@ -121,6 +128,6 @@ private:
   // The toggle: flips the rate mode, tells the owner, and shows the rate part as it now is.
   void TOGGLE();
   // The current selection of a list control, -1 when none or no control.
-  static int16_t CURSEL(HWND list);
-  void RELEASEPANES();
+  static int16_t CurrentSelection(HWND list);
+  void ReleasePanes();
 };

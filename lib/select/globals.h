@@ -25,7 +25,8 @@ extern AVIDSELWINDOW* g_currentWindow;
 // 1 from the successful creation of a video-select window until its run ends or it is destroyed.
 extern int16_t g_windowAlive;
 
-// Makes the WindowsPaths as a video-select window's construction does, when they are missing; frees them
-// (DELSTR) again. For code that runs the selection's steps without a window (the project's tools).
-void MAKEWINDOWSPATHS();
-void FREEWINDOWSPATHS();
+// Makes the WindowsPaths when they are missing (a video-select window's construction does, and code that runs
+// the selection's steps without a window, the project's tools); frees them (DELSTR) again, as the window's
+// destruction does.
+void MakeWindowsPaths();
+void FreeWindowsPaths();

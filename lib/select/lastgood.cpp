@@ -64,6 +64,7 @@
 #include "nvxmoded.h"
 #include "select/apply.h"
 #include "select/globals.h"
+#include "services/handles.h"
 #include "services/paths.h"
 
 namespace {
@@ -142,33 +143,12 @@ bool SavedCopyPath(Path& out, const char* directory, char slot, int index)
   return SlotDirectory(slotDir, directory, slot) && nvx::JoinPath(out, slotDir, name, nvx::Separator::WhenMissing);
 }
 
-// Closes a file handle however a routine ends.
-class FileHandle {
-public:
-  explicit FileHandle(HFILE file) : m_file(file) {}
-  ~FileHandle() { close(); }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool open() const { return m_file != HFILE_ERROR; }
-  HFILE get() const { return m_file; }
-  bool close()
-  {
-    if (m_file == HFILE_ERROR) return true;
-    const bool closed = _lclose(m_file) != HFILE_ERROR;
-    m_file = HFILE_ERROR;
-    return closed;
-  }
-
-private:
-  HFILE m_file;
-};
-
 // Size and CRC-32 of a file's bytes; false when it cannot be read.
 bool MeasureFile(const char* path, int32_t& size, uint32_t& crc)
 {
   OFSTRUCT of{};
-  FileHandle in(OpenFile(path, &of, OF_READ | OF_SHARE_DENY_NONE));
-  if (!in.open()) return false;
+  DosFile in(OpenFile(path, &of, OF_READ | OF_SHARE_DENY_NONE));
+  if (!in.ok()) return false;
   char buffer[kCopyChunk];
   size = 0;
   crc = 0;
@@ -186,12 +166,12 @@ bool MeasureFile(const char* path, int32_t& size, uint32_t& crc)
 bool CopyWhole(const char* from, const char* to, int32_t& size, uint32_t& crc)
 {
   OFSTRUCT of{};
-  FileHandle in(OpenFile(from, &of, OF_READ | OF_SHARE_DENY_NONE));
-  if (!in.open()) return false;
+  DosFile in(OpenFile(from, &of, OF_READ | OF_SHARE_DENY_NONE));
+  if (!in.ok()) return false;
   bool ok = false;
   {
-    FileHandle out(OpenFile(to, &of, OF_CREATE | OF_WRITE));
-    if (!out.open()) return false;
+    DosFile out(OpenFile(to, &of, OF_CREATE | OF_WRITE));
+    if (!out.ok()) return false;
     char buffer[kCopyChunk];
     size = 0;
     crc = 0;
@@ -350,7 +330,7 @@ void FilesOfEntry(const char* infPath, int16_t position, EntryFiles& files)
     const char* name = section.NEXTFIELD(2);
     Path path;
     // Lines the apply step would not write (no file, or a name outside the Windows directory) add nothing.
-    if (!name || !PLAINFILENAME(name)) continue;
+    if (!name || !PlainInfFileName(name)) continue;
     if (!nvx::JoinPath(path, WindowsPaths.windowsDir, name, nvx::Separator::WhenMissing)) continue;
     files.add(path);
   }
@@ -388,7 +368,7 @@ bool LastGoodDirectory(char (&out)[kLastGoodTextSize])
     utility[0] = '\0';
     // Where the library is not a file of a drive, the program's own directory, as SETUP recorded it.
     if (WindowsPaths.systemIni)
-      GetPrivateProfileString("Norvo", "vidselect", "", utility, sizeof utility, WindowsPaths.systemIni);
+      GetPrivateProfileString(kNorvoSection, "vidselect", "", utility, sizeof utility, WindowsPaths.systemIni);
     if (!IsFullDosPath(utility)) strcpy(utility, kFallbackUtilityDir);
     else CutToDirectory(utility);
   } else {
@@ -465,8 +445,8 @@ bool WriteLastGoodManifest(const char* directory, const LastGoodManifest& manife
     return false;
   {
     OFSTRUCT of{};
-    FileHandle out(OpenFile(newPath, &of, OF_CREATE | OF_WRITE));
-    if (!out.open()) return false;
+    DosFile out(OpenFile(newPath, &of, OF_CREATE | OF_WRITE));
+    if (!out.ok()) return false;
     const UINT length = static_cast<UINT>(strlen(text));
     const bool written = _lwrite(out.get(), text, length) == length;
     if (!out.close() || !written) {

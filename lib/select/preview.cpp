@@ -144,7 +144,7 @@ int16_t EXECWAIT(const char* program, UINT showState, const char* marker, const 
 // ---- APREVIEWDIALOG --------------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(APREVIEWDIALOG, CModalDialog)
-  ON_COMMAND(kPreviewConfirmId, ONCONFIRM)
+  ON_COMMAND(kPreviewConfirmId, OnConfirm)
   ON_COMMAND_RANGE(168, 175, ONHELPN)
   ON_COMMAND_RANGE(180, 180, ONHELPN)
 END_MESSAGE_MAP()
@@ -166,8 +166,8 @@ BOOL APREVIEWDIALOG::OnInitDialog()
   return TRUE;
 }
 
-// APREVIEWDIALOG::ONCONFIRM (NVXMODED)
-void APREVIEWDIALOG::ONCONFIRM() { EndDialog(kPreviewConfirmId); }
+// APREVIEWDIALOG::OnConfirm (NVXMODED)
+void APREVIEWDIALOG::OnConfirm() { EndDialog(kPreviewConfirmId); }
 
 // APREVIEWDIALOG::ONHELPN (NVXMODED)
 // The dialog is system-modal, and the help dialog it opens is only owned by it: while the help is up the

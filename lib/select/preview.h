@@ -48,7 +48,7 @@ public:
   const char* text() const { return m_text; }
 
 protected:
-  afx_msg void ONCONFIRM();
+  afx_msg void OnConfirm();
   // Commands 168 to 175 and 180: the help topic of the command over the dialog.
   afx_msg void ONHELPN(UINT command);
 

@@ -18,7 +18,7 @@ constexpr int16_t kRightPaneText = 1058;   // "to selected size"
 // The rate set of a listed row, or none for a row that is not in the list.
 const RateSet* RateSetOfRow(int16_t row)
 {
-  const int16_t entry = MODEROWENTRY(row);
+  const int16_t entry = ModeRowEntry(row);
   if (entry < 0 || entry >= kMaxModes) return nullptr;
   const uint8_t index = g_rateSetIndex[entry];
   return index <= kMaxRateSets ? &g_rateTable[index] : nullptr;
@@ -35,7 +35,7 @@ void AVIDSELWINDOW::OPENDRVLIST()
 {
   m_chosenRateIndex = -1;
   try {
-    m_modeDialog = new ADRVLISTDIALOG("DRVLIST", this, kCmdDialogValue, kCmdRateToggle);
+    m_modeDialog = new ADRVLISTDIALOG("DRVLIST", this, IDC_DIALOGVALUE, IDC_RATETOGGLE);
   } catch (CMemoryException* e) {
     e->Delete();
     m_modeDialog = nullptr;
@@ -73,7 +73,7 @@ void AVIDSELWINDOW::ONRATETOGGLE()
 // SELECTMODEROW
 void AVIDSELWINDOW::SELECTMODEROW(int16_t row)
 {
-  const int16_t entry = MODEROWENTRY(row);
+  const int16_t entry = ModeRowEntry(row);
   if (entry < 0 || m_modeDialog == nullptr) return;
   m_modeDialog->SETSELECTEDMODE(&g_modeTable[entry]);
   FILLRATELIST(row);
@@ -83,7 +83,7 @@ void AVIDSELWINDOW::SELECTMODEROW(int16_t row)
 // With the rate part off, the hidden list keeps what it shows; turning it on refills it.
 void AVIDSELWINDOW::FILLRATELIST(int16_t row)
 {
-  if (!m_rateSelection || m_modeDialog == nullptr || MODEROWENTRY(row) < 0) return;
+  if (!m_rateSelection || m_modeDialog == nullptr || ModeRowEntry(row) < 0) return;
   m_modeDialog->CLEARLIST(kRateListNumber);
   const RateSet* set = RateSetOfRow(row);
   if (set == nullptr || set->width == 0) return;

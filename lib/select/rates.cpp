@@ -50,7 +50,7 @@ int16_t ReadRateSets(AINISECT& section)
 
     char key[kRefreshKeySize];
     REFRESHKEY(key, set.width, set.colors);
-    const auto recorded = static_cast<int16_t>(GetPrivateProfileInt("Norvo", key, 0, WindowsPaths.systemIni));
+    const auto recorded = static_cast<int16_t>(GetPrivateProfileInt(kNorvoSection, key, 0, WindowsPaths.systemIni));
 
     bool matched = false;
     int k = 0;
@@ -59,7 +59,7 @@ int16_t ReadRateSets(AINISECT& section)
       if (!rateField || !*rateField) break;
       const auto hz = static_cast<int16_t>(XATOL(rateField));
       // Negative rates are hidden, not wrong; the reading still ends after this set.
-      if (!RATEACCEPTED(hz)) error = nvx::MSG_BAD_FORMAT;
+      if (!RateAccepted(hz)) error = nvx::MSG_BAD_FORMAT;
       if (hz == recorded && !matched) {
         set.currentRate = static_cast<int16_t>(k);
         matched = true;
@@ -166,7 +166,7 @@ int16_t OWNVDDACTIVE()
   return lstrcmpi(head, device) == 0 ? 1 : 0;
 }
 
-int16_t LOADCATALOGUEFROM(const char* infPath)
+int16_t LoadCatalogueFrom(const char* infPath)
 {
   // The tables of an earlier run are kept, whatever INF the run now uses.
   if (g_catalogueLoaded) return 0;
@@ -196,9 +196,9 @@ int16_t LOADCATALOGUEFROM(const char* infPath)
 }
 
 // LOADCATALOGUE
-int16_t AVIDSELWINDOW::LOADCATALOGUE() { return LOADCATALOGUEFROM(m_infPath); }
+int16_t AVIDSELWINDOW::LOADCATALOGUE() { return LoadCatalogueFrom(m_infPath); }
 
-// RATEACCEPTED: 20 to 250 Hz, or a negative rate, which is listed but never offered.
-int16_t RATEACCEPTED(int16_t hz) { return (hz >= 0 && hz < 20) || hz > 250 ? 0 : 1; }
+// RateAccepted: 20 to 250 Hz, or a negative rate, which is listed but never offered.
+int16_t RateAccepted(int16_t hz) { return (hz >= 0 && hz < 20) || hz > 250 ? 0 : 1; }
 
-int16_t RATESETOFMODE(const ModeEntry* mode) { return mode ? static_cast<int16_t>(FindRateSet(*mode)) : -1; }
+int16_t RateSetOfMode(const ModeEntry* mode) { return mode ? static_cast<int16_t>(FindRateSet(*mode)) : -1; }

@@ -19,7 +19,7 @@ void AVIDSELWINDOW::ONSELECTMODE() { STARTSELECTION(0); }
 
 void AVIDSELWINDOW::ONCHOOSERATE() { STARTSELECTION(1); }
 
-void AVIDSELWINDOW::DROPMODEDIALOG()
+void AVIDSELWINDOW::DropModeDialog()
 {
   ADRVLISTDIALOG* dialog = m_modeDialog;
   m_modeDialog = nullptr;
@@ -46,21 +46,21 @@ void AVIDSELWINDOW::STARTSELECTION(int16_t rateSelection)
   // exception leaving the window's handler.
   TRY
   {
-    OPENSELECTION();
+    OpenSelection();
   }
   CATCH(CMemoryException, e)
   {
-    DROPMODEDIALOG();
+    DropModeDialog();
     m_dialogReady = 0;
     m_changed = 0;
-    m_resultCode = kResultOutOfMemory;
+    m_resultCode = kRunOutOfMemory;
     PostMessage(WM_CLOSE);
   }
   END_CATCH
 }
 
 // The steps of the selection flow up to the filled mode list.
-void AVIDSELWINDOW::OPENSELECTION()
+void AVIDSELWINDOW::OpenSelection()
 {
   WaitRequest wait;
 
@@ -106,13 +106,13 @@ void AVIDSELWINDOW::ONDIALOGRESULT()
   if (v == kDialogCancel || (v >= 1000 && v <= 8999) || m_resultCode != 0) {
     // Cancel, an error, or any value after an earlier error: the run ends as cancelled.
     m_resultCode = kResultCancelledMark;
-    DROPMODEDIALOG();
+    DropModeDialog();
     m_dialogReady = 0;
     PostMessage(WM_CLOSE);
     return;
   }
   if (m_modeDialog == nullptr) return;
-  if (v >= 1 && v <= 199) {
+  if (v >= kDialogFirstRow && v <= kDialogLastRow) {
     SELECTMODEROW(static_cast<int16_t>(v - 1));
     return;
   }
@@ -133,7 +133,7 @@ void AVIDSELWINDOW::ONDIALOGRESULT()
   {
     // The window stays open: Exit reports 160, any further dialog value ends the run as cancelled.
     m_changed = 0;
-    m_resultCode = kResultOutOfMemory;
+    m_resultCode = kRunOutOfMemory;
     return;
   }
   END_CATCH

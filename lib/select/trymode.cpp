@@ -77,7 +77,7 @@ int16_t AVIDSELWINDOW::TRYMODE(int16_t modeRow, int16_t rateIndex, char* text)
   }
 
   char programPath[kValueSize] = {};
-  GetPrivateProfileString("Norvo", "vidselect", "~", programPath, sizeof programPath, WindowsPaths.systemIni);
+  GetPrivateProfileString(kNorvoSection, "vidselect", "~", programPath, sizeof programPath, WindowsPaths.systemIni);
   char* lastBackslash = LSTRRCHR(programPath, '\\');
   char previewValue[kValueSize] = {};
   if (key[0] != '\0')

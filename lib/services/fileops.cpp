@@ -6,6 +6,7 @@
 #include <dosserv.h>
 
 #include "nvxmoded.h"
+#include "services/handles.h"
 #include "services/msgnum.h"
 #include "services/paths.h"
 
@@ -15,53 +16,6 @@ namespace {
 constexpr int32_t kLowSpace = 6000;
 // A single _lread or _lwrite moves at most this many bytes.
 constexpr int32_t kMaxTransfer = 65535;
-
-// Suppresses critical-error prompts while a routine probes or writes files; the previous mode comes back
-// when the routine returns, on every path.
-class ErrorModeScope {
-public:
-  ErrorModeScope() : m_previous(SetErrorMode(SEM_FAILCRITICALERRORS)) {}
-  ~ErrorModeScope() { SetErrorMode(m_previous); }
-  ErrorModeScope(const ErrorModeScope&) = delete;
-  ErrorModeScope& operator=(const ErrorModeScope&) = delete;
-
-private:
-  UINT m_previous;
-};
-
-// Owns an open file handle.
-class OpenHandle {
-public:
-  explicit OpenHandle(HFILE file) : m_file(file) {}
-  ~OpenHandle() { close(); }
-  OpenHandle(const OpenHandle&) = delete;
-  OpenHandle& operator=(const OpenHandle&) = delete;
-
-  bool ok() const { return m_file != HFILE_ERROR; }
-  HFILE get() const { return m_file; }
-  void close()
-  {
-    if (m_file != HFILE_ERROR) _lclose(m_file);
-    m_file = HFILE_ERROR;
-  }
-
-private:
-  HFILE m_file;
-};
-
-// Owns a memory block from INEWSTR.
-class Block {
-public:
-  explicit Block(int32_t bytes) : m_data(INEWSTR(bytes)) {}
-  ~Block() { DELSTR(m_data); }
-  Block(const Block&) = delete;
-  Block& operator=(const Block&) = delete;
-
-  char* data() const { return m_data; }
-
-private:
-  char* m_data;
-};
 
 bool Exists(const char* path, UINT share = 0)
 {
@@ -100,7 +54,7 @@ int16_t ReplaceWithWorkFile(const char* workPath, const char* targetPath)
   const ErrorModeScope quiet;
   if (!Exists(targetPath, OF_SHARE_EXCLUSIVE)) {
     if (const int16_t held = READDIRENTRY(targetPath)) return held;
-  } else if (const OpenHandle writer(Open(targetPath, OF_WRITE | OF_SHARE_EXCLUSIVE)); !writer.ok()) {
+  } else if (const DosFile writer(Open(targetPath, OF_WRITE | OF_SHARE_EXCLUSIVE)); !writer.ok()) {
     return DIAGNOSEWRITEFAILURE(targetPath);
   }
   const UINT error = _dos_replace(workPath, targetPath);
@@ -166,12 +120,12 @@ int16_t DIAGNOSEWRITEFAILURE(const char* path)
   if (!path) return nvx::MSG_CANT_WRITE_DIR;
   if (READDIRENTRY(path) == 0 && !Exists(path)) return nvx::MSG_CANT_WRITE_DIR;
 
-  if (OpenHandle reader(Open(path, OF_READ | OF_SHARE_DENY_NONE)); reader.ok()) {
+  if (DosFile reader(Open(path, OF_READ | OF_SHARE_DENY_NONE)); reader.ok()) {
     reader.close();
-    const OpenHandle writer(Open(path, OF_WRITE));
+    const DosFile writer(Open(path, OF_WRITE));
     if (!writer.ok()) return nvx::MSG_WRITE_PROTECTED;
   }
-  if (const OpenHandle exclusive(Open(path, OF_WRITE | OF_SHARE_EXCLUSIVE)); !exclusive.ok())
+  if (const DosFile exclusive(Open(path, OF_WRITE | OF_SHARE_EXCLUSIVE)); !exclusive.ok())
     return nvx::MSG_IN_USE;
 
   const int16_t drive = nvx::DriveNumber(path[0]);
@@ -209,7 +163,7 @@ int32_t FILESIZE(const char* directory, const char* fileName)
     path = joined;
   }
   if (!path) return -1;
-  const OpenHandle file(Open(path, OF_READ | OF_SHARE_DENY_NONE));
+  const DosFile file(Open(path, OF_READ | OF_SHARE_DENY_NONE));
   if (!file.ok()) return -1;
   return _llseek(file.get(), 0, SEEK_END_);
 }
@@ -244,12 +198,12 @@ int16_t COPYBUILD(const char* target, const char* targetName, const char* source
 
   int16_t result = 0;
   {
-    OpenHandle work(Open(workPath, OF_CREATE | OF_SHARE_EXCLUSIVE));
+    DosFile work(Open(workPath, OF_CREATE | OF_SHARE_EXCLUSIVE));
     if (!work.ok()) return nvx::MSG_CANT_CREATE;
     // The work file goes if a piece's block cannot be allocated; the exception then unwinds further.
     struct WorkRemover {
       const char* path;
-      OpenHandle& file;
+      DosFile& file;
       bool armed = true;
       ~WorkRemover()
       {
@@ -268,7 +222,7 @@ int16_t COPYBUILD(const char* target, const char* targetName, const char* source
       }
       strcpy(sourcePath + prefixLength, name);
 
-      OpenHandle piece(Open(sourcePath, OF_READ | OF_SHARE_DENY_NONE));
+      DosFile piece(Open(sourcePath, OF_READ | OF_SHARE_DENY_NONE));
       if (!piece.ok()) {
         result = nvx::MSG_CANT_READ;
         break;
@@ -279,7 +233,7 @@ int16_t COPYBUILD(const char* target, const char* targetName, const char* source
         result = nvx::MSG_CANT_READ;
         break;
       }
-      const Block block(length + 1);
+      const GlobalBlock block(length + 1);
       const UINT got = _lread(piece.get(), block.data(), static_cast<UINT>(length));
       piece.close();
       if (length && got != static_cast<UINT>(length)) {

@@ -1,4 +1,4 @@
-// LOADCATALOGUEFROM over an OEMn.INF made from the input, in a session drive: the rate table from
+// LoadCatalogueFrom over an OEMn.INF made from the input, in a session drive: the rate table from
 // [RefreshRates], the mode table from [display] and the rate-set index between them; then the label
 // routines of the rate list and the mode list's rows on what was loaded.
 //
@@ -140,23 +140,23 @@ void CheckModes(int rateEnd)
 void CheckRows()
 {
   int16_t rows = 0;
-  const int16_t count = LISTMODEROWS(kInf, [&rows](const char* rowText) {
+  const int16_t count = ListModeRows(kInf, [&rows](const char* rowText) {
     if (strnlen(rowText, 256) > 255) std::abort();
     ++rows;
   });
   if (count != rows || count != g_rowCount || count > g_modeCount) std::abort();
   for (int16_t row = 0; row < count; ++row) {
-    const int16_t entry = MODEROWENTRY(row);
+    const int16_t entry = ModeRowEntry(row);
     if (entry < 0 || entry >= g_modeCount) std::abort();
-    if (row > 0 && entry <= MODEROWENTRY(static_cast<int16_t>(row - 1))) std::abort();
-    if (MODEENTRYROW(entry) != row) std::abort();
+    if (row > 0 && entry <= ModeRowEntry(static_cast<int16_t>(row - 1))) std::abort();
+    if (ModeEntryRow(entry) != row) std::abort();
   }
-  if (MODEROWENTRY(count) != -1 || MODEROWENTRY(-1) != -1) std::abort();
+  if (ModeRowEntry(count) != -1 || ModeRowEntry(-1) != -1) std::abort();
 }
 
 }  // namespace
 
-// The please-wait box that LOADCATALOGUEFROM puts up loads its font through fontconfig, which keeps its
+// The please-wait box that LoadCatalogueFrom puts up loads its font through fontconfig, which keeps its
 // configuration until the process ends (FcFini at exit frees it) where a leak check in the middle of the
 // process does not find it. Only fontconfig's own allocations are left out of the leak checks.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -193,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (!testsupport::WriteFileThroughDos("C:\\WINDOWS\\SYSTEM.INI", systemIni)) std::abort();
 
   ResetCatalogue();
-  const int16_t result = LOADCATALOGUEFROM(kInf);
+  const int16_t result = LoadCatalogueFrom(kInf);
   if (result != 0 && result != kBadFormat) std::abort();
   if (nvx::PleaseWaitDepth() != 0) std::abort();
   if (!Within(g_modeCount, 0, kMaxModes)) std::abort();
@@ -207,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (g_catalogueLoaded) {
     const int16_t modes = g_modeCount;
     const ModeEntry firstMode = g_modeTable[0];
-    if (LOADCATALOGUEFROM(kInf) != 0 || g_modeCount != modes || memcmp(&firstMode, &g_modeTable[0], sizeof firstMode))
+    if (LoadCatalogueFrom(kInf) != 0 || g_modeCount != modes || memcmp(&firstMode, &g_modeTable[0], sizeof firstMode))
       std::abort();
   }
   DrainMessages();

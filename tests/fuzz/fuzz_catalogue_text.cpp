@@ -1,5 +1,5 @@
 // The parsers of [display] values and the row text of the mode list, on any text: PARSEBOUNDED with bounds
-// taken from the input, PARSEMODETEXT, PARSEASPECT and ROWTEXT.
+// taken from the input, PARSEMODETEXT, PARSEASPECT and RowText.
 //
 // Input: four control bytes (separator, minimum, range, default of PARSEBOUNDED), then the text. The text is
 // handed over as read (up to its first NUL), so texts longer than the 255 characters a value can have reach
@@ -97,7 +97,7 @@ void CheckAspect(const std::string& text)
   if (error == 0 && (logPixelsX == kUntouched || logPixelsY == kUntouched)) std::abort();
 }
 
-// ROWTEXT rewrites a value as it comes from a 256-byte field: at most 255 characters.
+// RowText rewrites a value as it comes from a 256-byte field: at most 255 characters.
 void CheckRowText(const std::string& text)
 {
   char buffer[256];
@@ -106,7 +106,7 @@ void CheckRowText(const std::string& text)
   buffer[length] = '\0';
   const std::string before(buffer);
 
-  char* row = ROWTEXT(buffer);
+  char* row = RowText(buffer);
   if (row != buffer && row != buffer + 1) std::abort();
   if (row == buffer + 1 && before[0] != '"') std::abort();
   const size_t rowLength = strnlen(row, 256);

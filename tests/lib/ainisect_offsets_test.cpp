@@ -21,29 +21,29 @@ TEST_F(LibTest, OffsetsFollowTheReadingPositionAndTheSectionEnd)
   writeFile(kInf, text);
   AINISECT reader;
   ASSERT_EQ(reader.READ(kInf, "a", 0), 1);
-  EXPECT_EQ(reader.TEXTLOADED(), 1);
-  EXPECT_EQ(reader.LINEOFFSET(), static_cast<int32_t>(text.find("x=1")));
+  EXPECT_EQ(reader.TextLoaded(), 1);
+  EXPECT_EQ(reader.LineOffset(), static_cast<int32_t>(text.find("x=1")));
   // The '[' inside the value ends the section for the reader, before the real header [b].
-  EXPECT_EQ(reader.SECTIONENDOFFSET(), static_cast<int32_t>(text.find("[z]")));
+  EXPECT_EQ(reader.SectionEndOffset(), static_cast<int32_t>(text.find("[z]")));
   ASSERT_NE(reader.NEXTLINE(), nullptr);
   // The comment line's blanks go with the line after it, so the position stands at the comment.
-  EXPECT_EQ(reader.LINEOFFSET(), static_cast<int32_t>(text.find("; note")));
+  EXPECT_EQ(reader.LineOffset(), static_cast<int32_t>(text.find("; note")));
   ASSERT_NE(reader.NEXTLINE(), nullptr);
   EXPECT_STREQ(reader.NEXTFIELD(0), "y=");
-  EXPECT_EQ(reader.LINEOFFSET(), reader.SECTIONENDOFFSET());
+  EXPECT_EQ(reader.LineOffset(), reader.SectionEndOffset());
   EXPECT_EQ(reader.NEXTLINE(), nullptr);
 
   ASSERT_EQ(reader.READ(kInf, "b", 0), 1);
-  EXPECT_EQ(reader.LINEOFFSET(), static_cast<int32_t>(text.find("last")));
-  EXPECT_EQ(reader.SECTIONENDOFFSET(), static_cast<int32_t>(text.size()));
+  EXPECT_EQ(reader.LineOffset(), static_cast<int32_t>(text.find("last")));
+  EXPECT_EQ(reader.SectionEndOffset(), static_cast<int32_t>(text.size()));
 
   // No section, or a key-list read: the reader stands nowhere in the text.
   EXPECT_EQ(reader.READ(kInf, "c", 0), 0);
-  EXPECT_EQ(reader.LINEOFFSET(), -1);
-  EXPECT_EQ(reader.SECTIONENDOFFSET(), -1);
+  EXPECT_EQ(reader.LineOffset(), -1);
+  EXPECT_EQ(reader.SectionEndOffset(), -1);
   ASSERT_EQ(reader.READ(kInf, "a", 1), 1);
-  EXPECT_EQ(reader.LINEOFFSET(), -1);
-  EXPECT_EQ(reader.TEXTLOADED(), 1);
+  EXPECT_EQ(reader.LineOffset(), -1);
+  EXPECT_EQ(reader.TextLoaded(), 1);
 }
 
 TEST_F(LibTest, AControlZInASectionEndsItWhereItStands)
@@ -52,10 +52,10 @@ TEST_F(LibTest, AControlZInASectionEndsItWhereItStands)
   writeFile(kInf, text);
   AINISECT reader;
   ASSERT_EQ(reader.READ(kInf, "a", 0), 1);
-  EXPECT_EQ(reader.SECTIONENDOFFSET(), static_cast<int32_t>(text.size()));
+  EXPECT_EQ(reader.SectionEndOffset(), static_cast<int32_t>(text.size()));
   ASSERT_NE(reader.NEXTLINE(), nullptr);
   EXPECT_EQ(reader.NEXTLINE(), nullptr);
-  EXPECT_EQ(reader.SECTIONENDOFFSET(), static_cast<int32_t>(text.find('\x1A') + 1));
+  EXPECT_EQ(reader.SectionEndOffset(), static_cast<int32_t>(text.find('\x1A') + 1));
 }
 
 TEST_F(LibTest, AFileTheReaderCannotLoadLeavesNoText)
@@ -64,7 +64,7 @@ TEST_F(LibTest, AFileTheReaderCannotLoadLeavesNoText)
   testsupport::BoxWatcher watch;
   AINISECT reader;
   EXPECT_EQ(reader.READ(kInf, "a", 0), 0);
-  EXPECT_EQ(reader.TEXTLOADED(), 0);
+  EXPECT_EQ(reader.TextLoaded(), 0);
   EXPECT_EQ(watch.boxes().size(), 1u);
 }
 

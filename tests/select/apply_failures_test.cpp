@@ -79,7 +79,7 @@ TEST_F(ApplyTest, CheckPassFailuresWriteNothing)
     m_target.resultCode = 0;
     m_target.changed = 1;
     m_target.chosenRateIndex = 1;
-    EXPECT_EQ(APPLYENTRY(m_target, c.position), c.code);
+    EXPECT_EQ(ApplyEntry(m_target, c.position), c.code);
     EXPECT_EQ(m_target.resultCode, c.code);
     EXPECT_EQ(m_target.changed, 1);   // left as it was
     EXPECT_TRUE(m_busy.empty());
@@ -94,7 +94,7 @@ TEST_F(ApplyTest, DeviceLineInALargeIniFails)
   for (int i = 0; text.size() < 30000; ++i) text += "line" + std::to_string(i) + "=some padding text\r\n";
   writeIni(kSystemIni, text);
 
-  EXPECT_EQ(APPLYENTRY(m_target, 10), 0);
+  EXPECT_EQ(ApplyEntry(m_target, 10), 0);
   EXPECT_EQ(m_target.resultCode, 1043);
   EXPECT_EQ(m_target.changed, 1);
   EXPECT_EQ(m_busy, (std::vector<int32_t>{1, 0}));
@@ -109,7 +109,7 @@ TEST_F(ApplyTest, WinComInUseStaysIntact)
   OFSTRUCT of{};
   const HFILE held = OpenFile(kWinCom, &of, OF_READ | OF_SHARE_DENY_WRITE);
   ASSERT_NE(held, HFILE_ERROR);
-  const int16_t result = APPLYENTRY(m_target, 6);
+  const int16_t result = ApplyEntry(m_target, 6);
   _lclose(held);
 
   EXPECT_EQ(result, 13);
@@ -159,7 +159,7 @@ protected:
   Files applied(int16_t position)
   {
     freshDemo();
-    EXPECT_EQ(APPLYENTRY(m_target, position), 0);
+    EXPECT_EQ(ApplyEntry(m_target, position), 0);
     EXPECT_EQ(m_target.resultCode, 0);
     Files after = files();
     freshDemo();
@@ -183,7 +183,7 @@ protected:
     removeFile(kWinCom);
     std::filesystem::create_directory(hostPath(kWinCom));
     const Files old = files();
-    EXPECT_EQ(APPLYENTRY(m_target, 6), code);
+    EXPECT_EQ(ApplyEntry(m_target, 6), code);
     EXPECT_EQ(m_target.resultCode, code);
     EXPECT_EQ(m_target.changed, 0);
     EXPECT_EQ(m_busy, (std::vector<int32_t>{1, 0}));
@@ -204,7 +204,7 @@ struct HeldCase {
   const char* file;
   unsigned style;
   int16_t position;
-  int16_t result;       // APPLYENTRY's answer
+  int16_t result;       // ApplyEntry's answer
   int16_t resultCode;   // the window's result code
   uint16_t changed;
   bool busy;            // the busy notifications 1 and 0 were sent
@@ -251,7 +251,7 @@ TEST_F(ApplyWriteFailureTest, FileHeldByAnotherProgram)
     {
       const FileHolder holder(root(), c.file, c.style);
       ASSERT_TRUE(holder.holding());
-      EXPECT_EQ(APPLYENTRY(m_target, c.position), c.result);
+      EXPECT_EQ(ApplyEntry(m_target, c.position), c.result);
     }
     EXPECT_EQ(m_target.resultCode, c.resultCode);
     EXPECT_EQ(m_target.changed, c.changed);
@@ -284,7 +284,7 @@ TEST_F(ApplyWriteFailureTest, RebuildFailureKeepsWinComAndWritesTheRest)
     if (c.removeFile) removeFile(c.removeFile);
     if (c.directory) std::filesystem::create_directory(hostPath(c.directory));
     const Files old = files();
-    EXPECT_EQ(APPLYENTRY(m_target, 6), c.code);
+    EXPECT_EQ(ApplyEntry(m_target, 6), c.code);
     EXPECT_EQ(m_target.resultCode, c.code);
     EXPECT_EQ(m_target.changed, 0);
     EXPECT_EQ(m_busy, (std::vector<int32_t>{1, 0}));
@@ -318,7 +318,7 @@ protected:
 TEST_F(ApplyFullDriveTest, RebuildFailsWithLackOfSpaceAndOldWinComStays)
 {
   const std::string oldWinCom = bytes(kWinCom);
-  EXPECT_EQ(APPLYENTRY(m_target, 6), 1018);
+  EXPECT_EQ(ApplyEntry(m_target, 6), 1018);
   EXPECT_EQ(m_target.resultCode, 1018);
   EXPECT_EQ(m_target.changed, 0);
   EXPECT_EQ(m_busy, (std::vector<int32_t>{1, 0}));

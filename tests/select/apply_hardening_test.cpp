@@ -101,13 +101,13 @@ TEST_F(ApplyHardeningTest, AFailedDeviceLineLeavesNoPlaceholder)
     SCOPED_TRACE(c.what);
     ASSERT_NO_FATAL_FAILURE(freshDemo(kDeviceLine, ""));
     padSystemIni(c.size);
-    ASSERT_EQ(APPLYENTRY(m_target, 10), 0);
+    ASSERT_EQ(ApplyEntry(m_target, 10), 0);
     ASSERT_EQ(m_target.resultCode, 0);
     const std::string expected = bytes(kSystemIni);
 
     freshDemo();
     padSystemIni(c.size);
-    EXPECT_EQ(APPLYENTRY(m_target, 10), 0);
+    EXPECT_EQ(ApplyEntry(m_target, 10), 0);
     EXPECT_EQ(m_target.resultCode, 1043);
     EXPECT_EQ(m_target.changed, 1);
     EXPECT_EQ(m_busy, (std::vector<int32_t>{1, 0}));
@@ -166,7 +166,7 @@ TEST_F(ApplyHardeningTest, WhatTheWritePassWouldBeRefusedWritesNothing)
 
     m_target.changed = 1;
     m_target.chosenRateIndex = 1;
-    EXPECT_EQ(APPLYENTRY(m_target, c.position), c.code);
+    EXPECT_EQ(ApplyEntry(m_target, c.position), c.code);
     EXPECT_EQ(m_target.resultCode, c.code);
     EXPECT_EQ(m_target.changed, 1);   // left as it was
     EXPECT_TRUE(m_busy.empty());
@@ -197,7 +197,7 @@ TEST_F(ApplyHardeningTest, ALeftoverWorkFileDoesNotStopTheRebuild)
         bytes("C:\\WINDOWS\\SYSTEM\\WIN.CNF") + bytes("C:\\WINDOWS\\SYSTEM\\NVXLGO8.LGO") +
         bytes("C:\\WINDOWS\\SYSTEM\\NVXLGO8.RLE");
 
-    EXPECT_EQ(APPLYENTRY(m_target, 6), 0);
+    EXPECT_EQ(ApplyEntry(m_target, 6), 0);
     EXPECT_EQ(m_target.resultCode, 0);
     EXPECT_EQ(m_target.changed, 1);
     EXPECT_EQ(bytes(kWinCom), expected);

@@ -78,7 +78,7 @@ protected:
 TEST_F(ApplyModesTest, LargeFontModeRewritesEveryFile)
 {
   m_target.chosenRateIndex = 2;
-  EXPECT_EQ(APPLYENTRY(m_target, 6), 0);
+  EXPECT_EQ(ApplyEntry(m_target, 6), 0);
   EXPECT_EQ(m_target.resultCode, 0);
   EXPECT_EQ(m_target.changed, 1);
   EXPECT_EQ(m_busy, (std::vector<int32_t>{1, 0}));
@@ -112,7 +112,7 @@ TEST_F(ApplyModesTest, LargeFontModeRewritesEveryFile)
 // nvx640c: a grabber without grabber fonts and work section nvxtrue, which adds one more "device=" line.
 TEST_F(ApplyModesTest, TrueColourModeAddsOneDeviceLineOnce)
 {
-  EXPECT_EQ(APPLYENTRY(m_target, 10), 0);
+  EXPECT_EQ(ApplyEntry(m_target, 10), 0);
   EXPECT_EQ(m_target.resultCode, 0);
   EXPECT_EQ(m_target.changed, 1);
 
@@ -131,7 +131,7 @@ TEST_F(ApplyModesTest, TrueColourModeAddsOneDeviceLineOnce)
   // Applied again, the device line is already there: it is skipped in both passes.
   m_target.chosenRateIndex = 0;
   m_busy.clear();
-  EXPECT_EQ(APPLYENTRY(m_target, 10), 0);
+  EXPECT_EQ(ApplyEntry(m_target, 10), 0);
   EXPECT_EQ(m_busy, (std::vector<int32_t>{1, 0}));
   EXPECT_EQ(sections(kSystemIni), system);
 }
@@ -147,7 +147,7 @@ TEST_F(ApplyModesTest, CodePage850WritesTheOtherGrabberFonts)
   }());
   m_systemIni = sections(kSystemIni);
   m_target.chosenRateIndex = 0;
-  EXPECT_EQ(APPLYENTRY(m_target, 1), 0);
+  EXPECT_EQ(ApplyEntry(m_target, 1), 0);
   const Sections after = sections(kSystemIni);
   Sections expected = m_systemIni;
   Set(expected, "boot", "display.drv", "NVX8.DRV");
@@ -165,13 +165,13 @@ TEST_F(ApplyModesTest, CurrentModeIsWrittenOnlyWithARate)
 {
   const auto before = snapshot();
   m_target.changed = 1;
-  EXPECT_EQ(APPLYENTRY(m_target, 0), 0);
+  EXPECT_EQ(ApplyEntry(m_target, 0), 0);
   EXPECT_EQ(m_target.changed, 0);
   EXPECT_TRUE(m_busy.empty());
   EXPECT_EQ(snapshot(), before);
 
   m_target.chosenRateIndex = 1;
-  EXPECT_EQ(APPLYENTRY(m_target, 0), 0);
+  EXPECT_EQ(ApplyEntry(m_target, 0), 0);
   EXPECT_EQ(m_target.changed, 1);
   EXPECT_EQ(m_busy, (std::vector<int32_t>{1, 0}));
   // The demo already describes this mode: the rewritten files say the same.
@@ -229,7 +229,7 @@ TEST_F(ApplyModesTest, FontSectionLines)
 
     m_target.resultCode = 0;
     m_target.chosenRateIndex = 0;
-    EXPECT_EQ(APPLYENTRY(m_target, 6), 0);
+    EXPECT_EQ(ApplyEntry(m_target, 6), 0);
     EXPECT_EQ(m_target.resultCode, 0);
     EXPECT_EQ(Profile(c.section, c.key), c.value);
   }
@@ -260,8 +260,8 @@ TEST(ApplyTriples, MatchIgnoresQuotesAndBlanks)
 {
   for (const TripleCase& c : kTriples) {
     SCOPED_TRACE(std::string(c.a ? c.a : "(null)") + " / " + (c.b ? c.b : "(null)"));
-    EXPECT_EQ(TRIPLESMATCH(c.a, c.b), c.match);
-    EXPECT_EQ(TRIPLESMATCH(c.b, c.a), c.match);
+    EXPECT_EQ(FontTriplesMatch(c.a, c.b), c.match);
+    EXPECT_EQ(FontTriplesMatch(c.b, c.a), c.match);
   }
 }
 
@@ -279,7 +279,7 @@ TEST(ApplyNames, OnlyPlainNamesStayInTheirDirectory)
 {
   for (const NameCase& c : kNames) {
     SCOPED_TRACE(c.name ? c.name : "(null)");
-    EXPECT_EQ(PLAINFILENAME(c.name), c.plain);
+    EXPECT_EQ(PlainInfFileName(c.name), c.plain);
   }
 }
 

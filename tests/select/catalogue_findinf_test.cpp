@@ -75,7 +75,7 @@ TEST_F(FindInfTest, SearchAndRecordedNames)
     writeIni("C:\\WINDOWS\\OEM0.INF", kOurs);
     setUpDrive(c.files, c.bootName, c.norvoName);
     char infPath[256] = {};
-    EXPECT_EQ(FINDINFPATH(infPath), c.result);
+    EXPECT_EQ(FindInfPath(infPath), c.result);
     EXPECT_EQ(lstrcmpi(infPath, c.path), 0) << infPath;
   }
 }
@@ -102,7 +102,7 @@ TEST_F(FindInfTest, GivenPathIsCheckedNotSearched)
     SCOPED_TRACE(c.given);
     char infPath[256] = {};
     strcpy(infPath, c.given);
-    EXPECT_EQ(FINDINFPATH(infPath), c.result);
+    EXPECT_EQ(FindInfPath(infPath), c.result);
     EXPECT_EQ(lstrcmpi(infPath, c.given), 0) << infPath;
   }
 }
@@ -113,19 +113,19 @@ TEST_F(FindInfTest, DemoDrive)
   WritePrivateProfileString(nullptr, nullptr, nullptr, kSystemIni);
   char infPath[256] = {};
   // Both DisplayInf keys name OEM0.INF: taken without a search.
-  EXPECT_EQ(FINDINFPATH(infPath), 0);
+  EXPECT_EQ(FindInfPath(infPath), 0);
   EXPECT_EQ(lstrcmpi(infPath, "C:\\WINDOWS\\SYSTEM\\OEM0.INF"), 0) << infPath;
 
   // Without the keys the search passes the other maker's OEM1.INF over.
   WritePrivateProfileString("boot.description", "DisplayInf", nullptr, kSystemIni);
   WritePrivateProfileString("Norvo", "DisplayInf", nullptr, kSystemIni);
   infPath[0] = '\0';
-  EXPECT_EQ(FINDINFPATH(infPath), 0);
+  EXPECT_EQ(FindInfPath(infPath), 0);
   EXPECT_EQ(lstrcmpi(infPath, "C:\\WINDOWS\\SYSTEM\\OEM0.INF"), 0) << infPath;
 
   // Given with /F, the other maker's file is refused.
   strcpy(infPath, "C:\\WINDOWS\\SYSTEM\\OEM1.INF");
-  EXPECT_EQ(FINDINFPATH(infPath), 1032);
+  EXPECT_EQ(FindInfPath(infPath), 1032);
 }
 
 }  // namespace

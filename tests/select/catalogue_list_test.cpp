@@ -19,7 +19,7 @@ protected:
   std::vector<std::string> list(const char* inf)
   {
     std::vector<std::string> rows;
-    const int16_t count = LISTMODEROWS(inf, [&rows](const char* row) { rows.emplace_back(row); });
+    const int16_t count = ListModeRows(inf, [&rows](const char* row) { rows.emplace_back(row); });
     EXPECT_EQ(count, static_cast<int16_t>(rows.size()));
     EXPECT_EQ(g_rowCount, count);
     return rows;
@@ -29,7 +29,7 @@ protected:
 TEST_F(ModeListTest, DemoDriveRowsSkipTheMissingDriver)
 {
   copyDemo();
-  ASSERT_EQ(LOADCATALOGUEFROM(kDemoInf), 0);
+  ASSERT_EQ(LoadCatalogueFrom(kDemoInf), 0);
   const std::vector<std::string> rows = list(kDemoInf);
   const std::vector<std::string> expected = {
       "NVR-24\t640x480\t16 colors\t(Small fonts)",
@@ -49,21 +49,21 @@ TEST_F(ModeListTest, DemoDriveRowsSkipTheMissingDriver)
   constexpr int16_t kEntries[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10};
   for (int16_t row = 0; row < 10; ++row) {
     SCOPED_TRACE("row " + std::to_string(row));
-    EXPECT_EQ(MODEROWENTRY(row), kEntries[row]);
-    EXPECT_EQ(MODEENTRYROW(kEntries[row]), row);
+    EXPECT_EQ(ModeRowEntry(row), kEntries[row]);
+    EXPECT_EQ(ModeEntryRow(kEntries[row]), row);
   }
-  EXPECT_EQ(MODEROWENTRY(-1), -1);
-  EXPECT_EQ(MODEROWENTRY(10), -1);
-  EXPECT_EQ(MODEENTRYROW(8), -1);
+  EXPECT_EQ(ModeRowEntry(-1), -1);
+  EXPECT_EQ(ModeRowEntry(10), -1);
+  EXPECT_EQ(ModeEntryRow(8), -1);
   // The entry of a row is the mode the row text describes.
-  EXPECT_EQ(g_modeTable[MODEROWENTRY(8)].colors, 256);
-  EXPECT_EQ(g_modeTable[MODEROWENTRY(8)].width, 1280);
+  EXPECT_EQ(g_modeTable[ModeRowEntry(8)].colors, 256);
+  EXPECT_EQ(g_modeTable[ModeRowEntry(8)].width, 1280);
 }
 
 TEST_F(ModeListTest, NoDriverInstalledGivesNoRows)
 {
   copyDemo();
-  ASSERT_EQ(LOADCATALOGUEFROM(kDemoInf), 0);
+  ASSERT_EQ(LoadCatalogueFrom(kDemoInf), 0);
   for (const char* driver : {"NVX4.DRV", "NVX8.DRV", "NVX15.DRV", "NVX16.DRV", "NVX24.DRV"})
     removeFile(std::string("C:\\WINDOWS\\SYSTEM\\") + driver);
   EXPECT_TRUE(list(kDemoInf).empty());
@@ -85,10 +85,10 @@ TEST_F(ModeListTest, DriverNamesStayInTheSystemDirectory)
            "e=in.drv, " + mode +
            "f=1:.., " + mode +
            "[RefreshRates]\r\n640, 0, 60\r\n");
-  ASSERT_EQ(LOADCATALOGUEFROM("C:\\WINDOWS\\SYSTEM\\OEM0.INF"), 0);
+  ASSERT_EQ(LoadCatalogueFrom("C:\\WINDOWS\\SYSTEM\\OEM0.INF"), 0);
   EXPECT_EQ(list("C:\\WINDOWS\\SYSTEM\\OEM0.INF").size(), 2u);
-  EXPECT_EQ(MODEROWENTRY(0), 3);
-  EXPECT_EQ(MODEROWENTRY(1), 4);
+  EXPECT_EQ(ModeRowEntry(0), 3);
+  EXPECT_EQ(ModeRowEntry(1), 4);
 }
 
 TEST_F(ModeListTest, OnlyKeysWithAModeEntryAreListed)
@@ -98,15 +98,15 @@ TEST_F(ModeListTest, OnlyKeysWithAModeEntryAreListed)
     display += "m" + std::to_string(i) + "=1:A.DRV, \"B 640x480 256 colors\", \"100,96,96\"\r\n";
   writeFile("C:\\WINDOWS\\SYSTEM\\A.DRV", "x");
   writeIni("C:\\WINDOWS\\SYSTEM\\OEM0.INF", display + "[RefreshRates]\r\n640, 0, 60\r\n");
-  ASSERT_EQ(LOADCATALOGUEFROM("C:\\WINDOWS\\SYSTEM\\OEM0.INF"), 0);
+  ASSERT_EQ(LoadCatalogueFrom("C:\\WINDOWS\\SYSTEM\\OEM0.INF"), 0);
   EXPECT_EQ(list("C:\\WINDOWS\\SYSTEM\\OEM0.INF").size(), static_cast<size_t>(kMaxModes));
-  EXPECT_EQ(MODEROWENTRY(kMaxModes - 1), kMaxModes - 1);
+  EXPECT_EQ(ModeRowEntry(kMaxModes - 1), kMaxModes - 1);
 }
 
 TEST_F(ModeListTest, PreselectedRowFromDisplayIndex)
 {
   copyDemo();
-  ASSERT_EQ(LOADCATALOGUEFROM(kDemoInf), 0);
+  ASSERT_EQ(LoadCatalogueFrom(kDemoInf), 0);
   list(kDemoInf);
   struct Case {
     const char* displayIndex;   // null: no key
@@ -132,7 +132,7 @@ TEST_F(ModeListTest, PreselectedRowFromDisplayIndex)
     SCOPED_TRACE(std::string(c.displayIndex ? c.displayIndex : "(none)") + " rate " +
                  std::to_string(c.rateSelection));
     WritePrivateProfileString("Norvo", "DisplayIndex", c.displayIndex, kSystemIni);
-    EXPECT_EQ(PRESELECTEDROW(c.rateSelection), c.row);
+    EXPECT_EQ(PreselectedRow(c.rateSelection), c.row);
   }
 }
 

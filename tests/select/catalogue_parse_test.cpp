@@ -184,7 +184,7 @@ TEST(CatalogueRowText, ColumnsSeparatedByTabs)
     SCOPED_TRACE(c.description);
     char buffer[256];
     strcpy(buffer, c.description);
-    const char* row = ROWTEXT(buffer);
+    const char* row = RowText(buffer);
     ASSERT_NE(row, nullptr);
     EXPECT_STREQ(row, c.row);
     // The row is written over the description itself.

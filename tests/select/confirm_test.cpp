@@ -31,15 +31,15 @@ protected:
     CatalogueTest::SetUp();
     copyDemo();
     WritePrivateProfileString(nullptr, nullptr, nullptr, kSystemIni);
-    ASSERT_EQ(LOADCATALOGUEFROM(kDemoInf), 0);
-    ASSERT_EQ(LISTMODEROWS(kDemoInf, [](const char*) {}), 10);
+    ASSERT_EQ(LoadCatalogueFrom(kDemoInf), 0);
+    ASSERT_EQ(ListModeRows(kDemoInf, [](const char*) {}), 10);
   }
 
   // Confirms a row as the window does, the user answering `accept`; the text starts as "ROW".
   int16_t confirm(int16_t row, int16_t rateRow, uint16_t rateSelection, bool accept)
   {
     strcpy(m_text, "ROW");
-    return CONFIRMCHOICE(row, rateRow, rateSelection, m_text, &m_chosenRateIndex,
+    return ConfirmChoice(row, rateRow, rateSelection, m_text, &m_chosenRateIndex,
                          [&](int16_t entry, int16_t rateIndex, char* text) {
                            // DisplayIndex is already on disk when the user is asked.
                            m_displayIndexWhenAsked = Profile("Norvo", "DisplayIndex");
@@ -103,7 +103,7 @@ TEST_F(ConfirmTest, RecordsTheChoiceInSystemIni)
     EXPECT_EQ(confirm(c.row, c.rateRow, c.rateSelection, c.accept), c.result);
     EXPECT_EQ(m_chosenRateIndex, c.chosenRateIndex);
     ASSERT_EQ(m_asked.size(), 1u);
-    EXPECT_EQ(m_asked[0].entry, MODEROWENTRY(c.row));
+    EXPECT_EQ(m_asked[0].entry, ModeRowEntry(c.row));
     EXPECT_EQ(m_asked[0].rateIndex, c.chosenRateIndex);
     EXPECT_EQ(m_asked[0].text, c.text);
     EXPECT_EQ(m_displayIndexWhenAsked, c.displayIndex);
@@ -167,7 +167,7 @@ TEST_F(ConfirmTest, TheRateIsAppendedWithinTheTextBuffer)
   m_asked.clear();
   std::string longRow(250, 'r');
   strcpy(m_text, longRow.c_str());
-  const int16_t entry = CONFIRMCHOICE(0, 1, 1, m_text, &m_chosenRateIndex, [&](int16_t, int16_t, char* text) {
+  const int16_t entry = ConfirmChoice(0, 1, 1, m_text, &m_chosenRateIndex, [&](int16_t, int16_t, char* text) {
     m_asked.push_back(Asked{0, 0, text});
     return int16_t{1};
   });
@@ -186,8 +186,8 @@ TEST_F(ConfirmFixtureTest, FirstLabelHidden)
   copyFixture("hidden_first.inf", "C:\\WINDOWS\\SYSTEM\\OEM0.INF");
   writeFile("C:\\WINDOWS\\SYSTEM\\QX.DRV", "x");
   writeIni(kSystemIni, "[Norvo]\r\n");
-  ASSERT_EQ(LOADCATALOGUEFROM("C:\\WINDOWS\\SYSTEM\\OEM0.INF"), 0);
-  ASSERT_EQ(LISTMODEROWS("C:\\WINDOWS\\SYSTEM\\OEM0.INF", [](const char*) {}), 1);
+  ASSERT_EQ(LoadCatalogueFrom("C:\\WINDOWS\\SYSTEM\\OEM0.INF"), 0);
+  ASSERT_EQ(ListModeRows("C:\\WINDOWS\\SYSTEM\\OEM0.INF", [](const char*) {}), 1);
   EXPECT_EQ(FIRSTOFFEREDRATE(0), 1);
   EXPECT_EQ(RATELABELINDEX(0, 1), 2);
 
@@ -207,7 +207,7 @@ TEST_F(ConfirmFixtureTest, FirstLabelHidden)
     writeIni(kSystemIni, "[Norvo]\r\n");
     char text[256] = "QX\t1024x768\t256 colors";
     int16_t chosen = -1;
-    EXPECT_EQ(CONFIRMCHOICE(0, c.rateRow, c.rateSelection, text, &chosen,
+    EXPECT_EQ(ConfirmChoice(0, c.rateRow, c.rateSelection, text, &chosen,
                             [](int16_t, int16_t, char*) { return int16_t{1}; }),
               0);
     EXPECT_EQ(Profile("Norvo", "refresh1024"), c.refresh);

@@ -272,7 +272,7 @@ TEST_F(PanesTest, ScaledTitleHeightWorksInSixteenAndThirtyTwoBits)
     dialog->m_currentMode.height = c.currentHeight;
     dialog->m_selectedMode.logPixelsY = c.selectedDpi;
     dialog->m_selectedMode.height = c.selectedHeight;
-    EXPECT_EQ(dialog->SCALEDFONTHEIGHT(), c.expected);
+    EXPECT_EQ(dialog->ScaledFontHeight(), c.expected);
   }
 }
 

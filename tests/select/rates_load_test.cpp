@@ -78,7 +78,7 @@ TEST_F(LoadCatalogueTest, DemoDriveModesAndRates)
 {
   copyDemo();
   WritePrivateProfileString(nullptr, nullptr, nullptr, kSystemIni);
-  ASSERT_EQ(LOADCATALOGUEFROM(kDemoInf), 0);
+  ASSERT_EQ(LoadCatalogueFrom(kDemoInf), 0);
   EXPECT_EQ(g_catalogueLoaded, 1);
   ASSERT_EQ(g_modeCount, static_cast<int16_t>(std::size(kDemoModes)));
   for (int16_t j = 0; j < g_modeCount; ++j) {
@@ -107,10 +107,10 @@ TEST_F(LoadCatalogueTest, DemoDriveModesAndRates)
 TEST_F(LoadCatalogueTest, LoadedOnceWhateverTheInfPath)
 {
   copyDemo();
-  ASSERT_EQ(LOADCATALOGUEFROM(kDemoInf), 0);
+  ASSERT_EQ(LoadCatalogueFrom(kDemoInf), 0);
   // Another file, or the same one changed: the tables of the first load stay.
   writeIni("C:\\WINDOWS\\SYSTEM\\OEM5.INF", Inf(kMode640, "640, 0, 15\r\n"));
-  EXPECT_EQ(LOADCATALOGUEFROM("C:\\WINDOWS\\SYSTEM\\OEM5.INF"), 0);
+  EXPECT_EQ(LoadCatalogueFrom("C:\\WINDOWS\\SYSTEM\\OEM5.INF"), 0);
   EXPECT_EQ(g_modeCount, 11);
   EXPECT_EQ(g_modeTable[2].width, 800);
 }
@@ -118,10 +118,10 @@ TEST_F(LoadCatalogueTest, LoadedOnceWhateverTheInfPath)
 TEST_F(LoadCatalogueTest, AFailedLoadIsReadAgainNextTime)
 {
   writeIni(kInf, Inf(kMode640, "640, 0, 15\r\n"));
-  EXPECT_EQ(LOADCATALOGUEFROM(kInf), 1032);
+  EXPECT_EQ(LoadCatalogueFrom(kInf), 1032);
   EXPECT_EQ(g_catalogueLoaded, 0);
   writeIni(kInf, Inf(kMode640, "640, 0, 60\r\n"));
-  EXPECT_EQ(LOADCATALOGUEFROM(kInf), 0);
+  EXPECT_EQ(LoadCatalogueFrom(kInf), 0);
   EXPECT_EQ(g_catalogueLoaded, 1);
   EXPECT_EQ(g_modeCount, 1);
   EXPECT_EQ(Labels(g_rateTable[g_rateSetIndex[0]]), "60 Hz");
@@ -147,7 +147,7 @@ TEST_F(LoadCatalogueTest, RecordedRateIsTheCurrentLabel)
     cataloguetest::ResetCatalogue();
     writeIni(kSystemIni, c.ini);
     writeIni(kInf, Inf(kMode640, c.rates));
-    ASSERT_EQ(LOADCATALOGUEFROM(kInf), 0);
+    ASSERT_EQ(LoadCatalogueFrom(kInf), 0);
     EXPECT_EQ(g_rateTable[g_rateSetIndex[0]].currentRate, c.currentRate);
   }
 }
@@ -206,7 +206,7 @@ TEST_F(LoadCatalogueTest, SectionsAndTheirFailures)
     SCOPED_TRACE(c.name);
     cataloguetest::ResetCatalogue();
     writeIni(kInf, Inf(c.display, c.rates));
-    EXPECT_EQ(LOADCATALOGUEFROM(kInf), c.result);
+    EXPECT_EQ(LoadCatalogueFrom(kInf), c.result);
     EXPECT_EQ(g_modeCount, c.modeCount);
     EXPECT_EQ(g_catalogueLoaded, c.result == 0 ? 1 : 0);
     if (c.result == 0) {
@@ -221,14 +221,14 @@ TEST_F(LoadCatalogueTest, SixtyFourModesAtMost)
   for (int i = 0; i < 70; ++i)
     display += "m" + std::to_string(i) + "=1:A.DRV, \"B 640x480 256 colors\", \"100,96,96\"\r\n";
   writeIni(kInf, Inf(display, "640, 0, 60\r\n"));
-  EXPECT_EQ(LOADCATALOGUEFROM(kInf), 0);
+  EXPECT_EQ(LoadCatalogueFrom(kInf), 0);
   EXPECT_EQ(g_modeCount, kMaxModes);
 }
 
 TEST_F(LoadCatalogueTest, UnreadableInfIsReportedAndNotKept)
 {
   testsupport::BoxWatcher answerer;
-  EXPECT_EQ(LOADCATALOGUEFROM("C:\\WINDOWS\\SYSTEM\\OEM7.INF"), 0);
+  EXPECT_EQ(LoadCatalogueFrom("C:\\WINDOWS\\SYSTEM\\OEM7.INF"), 0);
   ASSERT_EQ(answerer.boxes().size(), 1u);
   EXPECT_NE(answerer.boxes()[0].text.find("OEM7.INF"), std::string::npos) << answerer.boxes()[0].text;
   EXPECT_NE(answerer.boxes()[0].text.find("not in the correct format"), std::string::npos);

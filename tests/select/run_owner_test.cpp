@@ -50,7 +50,7 @@ TEST_F(RunOwnerTest, OwnerGoneBeforeTheRunClosesIsNotTold)
 
   // The program closes first: the run is asked to close (its Exit), and the owner is destroyed before the
   // run's turn comes.
-  ::PostMessage(runHwnd, WM_COMMAND, kCmdExit, 0);
+  ::PostMessage(runHwnd, WM_COMMAND, IDM_EXIT, 0);
   ::DestroyWindow(ownerHwnd);
   ASSERT_FALSE(IsWindow(ownerHwnd));
   // Another window made meanwhile, likely in the memory the owner's object had.

@@ -479,7 +479,7 @@ TEST_F(WindowTest, AnyDialogValueAfterAnErrorEndsTheRunAsCancelled)
   AVIDSELWINDOW* run = open("/m");
   drain();
   run->m_showMode = kShowNormal;
-  run->m_resultCode = kResultOutOfMemory;
+  run->m_resultCode = kRunOutOfMemory;
   PostMessage(run->m_hWnd, WM_COMMAND, 158, 3);
   runToResult();
   EXPECT_FALSE(IsWindow(m_runWindow));

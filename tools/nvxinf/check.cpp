@@ -59,7 +59,7 @@ int RunCheck(const CheckOptions& options, FILE* out, FILE* err)
   {
     AINISECT probe;
     probe.READ(kInfDosPath, "OEM", 0);
-    if (!probe.TEXTLOADED()) {
+    if (!probe.TextLoaded()) {
       std::string reason = session.boxes().empty() ? "the utility's reader cannot load it" : session.boxes().front();
       fprintf(err, "nvxinf: the utility cannot read %s: %s\n", options.file.c_str(), reason.c_str());
       return 2;

@@ -38,7 +38,7 @@ void Checker::checkMarker()
 {
   char path[256] = {};
   strncpy(path, kInfDosPath, sizeof(path) - 1);
-  if (FINDINFPATH(path) == 0) return;
+  if (FindInfPath(path) == 0) return;
   int line = m_raw.findKey("OEM", "OEM");
   if (!line) line = m_raw.findHeader("OEM");
   add(line ? line : 1, "not-ours",
@@ -75,7 +75,7 @@ void Checker::checkRates()
         break;
       }
       const auto hz = static_cast<int16_t>(XATOL(rate->c_str()));
-      if (!RATEACCEPTED(hz)) {
+      if (!RateAccepted(hz)) {
         add(line, "rate-out-of-range",
             Format("the rate %s is out of range (20 to 250 Hz, or negative for a rate that is listed but not "
                    "offered): the utility refuses the file (message 1032) and reads no line after this one",
@@ -106,7 +106,7 @@ void Checker::checkRateUse(int16_t catalogue)
   if (!m_ratesRead || catalogue != 0) return;
   std::set<int> used;
   for (const Mode& mode : m_modes)
-    if (mode.parsed) used.insert(RATESETOFMODE(&mode.mode));
+    if (mode.parsed) used.insert(RateSetOfMode(&mode.mode));
   for (size_t s = 0; s < m_rateLines.size(); ++s) {
     if (!used.count(static_cast<int>(s)))
       add(m_rateLines[s], "rate-line-unused",
@@ -235,7 +235,7 @@ void Checker::checkDescription(Mode& mode, const std::optional<std::string>& des
   }
   if (!mode.triple || mode.triple->empty()) m_catalogueExplained = true;
   // Without a [RefreshRates] section the reader finds, every mode lacks its line for that one reason.
-  if (m_ratesFound && RATESETOFMODE(&mode.mode) < 0) {
+  if (m_ratesFound && RateSetOfMode(&mode.mode) < 0) {
     add(mode.line, "no-rate-line",
         Format("no [RefreshRates] line serves %s (%d pixels wide, %d colours): the utility cannot load its "
                "catalogue (message 1032)",
@@ -282,7 +282,7 @@ void Checker::checkFiles(Mode& mode, const std::optional<std::string> (&field)[1
   for (const FileField& file : kFiles) {
     const std::optional<std::string>& text = field[file.index];
     const char* name = nullptr;
-    const int16_t state = INFFILENAME(text ? text->c_str() : nullptr, &name);
+    const int16_t state = InfFileName(text ? text->c_str() : nullptr, &name);
     if (state == kInfFileMissing) {
       add(mode.line, "missing-field",
           Format("field %d of %s (the %s) is missing: applying this mode fails (message 1032)", file.index + 1,

@@ -20,7 +20,7 @@ void Checker::checkFontSection(const char* section)
   const int header = walk(section, [&](int line, AINISECT& reader) {
     const auto fileField = Field(reader, 0);
     const char* file = nullptr;
-    const int16_t state = INFFILENAME(fileField ? fileField->c_str() : nullptr, &file);
+    const int16_t state = InfFileName(fileField ? fileField->c_str() : nullptr, &file);
     if (state == kInfFileMissing) {
       add(line, "font-line-skipped", Format("this line of [%s] names no font file: the utility skips it", section));
       return true;
@@ -30,7 +30,7 @@ void Checker::checkFontSection(const char* section)
     const auto triple = Field(reader, 0);
     std::vector<const Mode*> served;
     for (const Mode& mode : m_modes) {
-      if (FONTLINEMATCHES(triple ? triple->c_str() : nullptr, mode.triple ? mode.triple->c_str() : nullptr))
+      if (FontLineMatches(triple ? triple->c_str() : nullptr, mode.triple ? mode.triple->c_str() : nullptr))
         served.push_back(&mode);
     }
     if (served.empty()) {
@@ -72,14 +72,14 @@ void Checker::checkGrabberSections()
       const char* names[2] = {};
       const auto keyField = Field(reader, 0);
       const auto otherField = Field(reader, 0);
-      const int16_t keyState = INFFILENAME(keyField ? keyField->c_str() : nullptr, &names[0]);
+      const int16_t keyState = InfFileName(keyField ? keyField->c_str() : nullptr, &names[0]);
       if (keyState == kInfFileMissing) {
         add(line, "grabber-line-skipped",
             Format("this line of [%s] names no font file: the utility skips it", section.c_str()));
         return true;
       }
       const std::string key = names[0] ? names[0] : "";
-      const int16_t otherState = INFFILENAME(otherField ? otherField->c_str() : nullptr, &names[1]);
+      const int16_t otherState = InfFileName(otherField ? otherField->c_str() : nullptr, &names[1]);
       if (keyState == kInfFileUnsafe || otherState == kInfFileUnsafe) {
         add(line, "outside-directory",
             Format("this line of [%s] names a font outside the system directory: applying %s fails (message "
@@ -128,7 +128,7 @@ void Checker::checkWorkSection(const Mode& mode)
           Format("this line of [%s] has no third field (the INI file): the utility skips it", section.c_str()));
       return true;
     }
-    if (!PLAINFILENAME(ini->c_str())) {
+    if (!PlainInfFileName(ini->c_str())) {
       add(line, "outside-directory",
           Format("this line of [%s] names the INI file %s, which reaches outside the Windows directory: applying "
                  "%s fails (message 1032)",
@@ -187,7 +187,7 @@ void Checker::checkWorkSection(const Mode& mode)
   // The apply step's own check pass over the whole section, for anything the lines above do not show.
   if (refused) return;
   ApplyTarget target = ApplyTargetOf(kInfDosPath);
-  const int16_t verdict = APPLYWORKTO(target, kPassCheck, section.c_str());
+  const int16_t verdict = ApplyWorkTo(target, kPassCheck, section.c_str());
   if (verdict != 0)
     add(header, "work-section-refused",
         Format("the apply step's check pass refuses [%s] (message %d: %s)", section.c_str(), verdict,

@@ -45,7 +45,7 @@ std::string QuoteTrimmed(const std::string& text)
 void Checker::run()
 {
   checkMarker();
-  const int16_t catalogue = LOADCATALOGUEFROM(kInfDosPath);
+  const int16_t catalogue = LoadCatalogueFrom(kInfDosPath);
   checkRates();
   checkDisplay();
   checkRateUse(catalogue);
@@ -115,7 +115,7 @@ int Checker::walk(const char* name, const std::function<bool(int line, AINISECT&
     reportHeaderNotFound(name);
     return 0;
   }
-  const int32_t start = reader.LINEOFFSET();
+  const int32_t start = reader.LineOffset();
   const int headerLine = readerHeaderLine(name, start);
   const auto written = m_raw.headerName(headerLine);
   if (headerLine && (!written || !SameIgnoringCase(*written, name))) {
@@ -127,9 +127,9 @@ int Checker::walk(const char* name, const std::function<bool(int line, AINISECT&
 
   bool calling = true;
   for (;;) {
-    const int32_t before = reader.LINEOFFSET();
+    const int32_t before = reader.LineOffset();
     if (before < 0 || !reader.NEXTLINE()) break;
-    int32_t after = reader.LINEOFFSET();
+    int32_t after = reader.LineOffset();
     if (after <= before) after = before + 1;
     int first = 0;
     int content = 0;
@@ -158,7 +158,7 @@ int Checker::walk(const char* name, const std::function<bool(int line, AINISECT&
   if (headerLine && written) {
     const int rawEnd = m_raw.sectionEndLine(headerLine);
     const size_t trueEnd = m_raw.startOf(rawEnd);
-    const int32_t end = reader.SECTIONENDOFFSET();
+    const int32_t end = reader.SectionEndOffset();
     if (end >= 0 && static_cast<size_t>(end) < trueEnd) reportEarlyEnd(name, static_cast<size_t>(end), rawEnd);
   }
   return headerLine ? headerLine : 1;

@@ -157,9 +157,9 @@ std::vector<std::string> WinComPieces(const char* infPath, int16_t entry)
     if (!display.NEXTNAME()) return pieces;
   const char* logoCode = display.NEXTFIELD(4);
   const char* name = nullptr;
-  if (INFFILENAME(logoCode, &name) == kInfFileOk) pieces.emplace_back(name);
+  if (InfFileName(logoCode, &name) == kInfFileOk) pieces.emplace_back(name);
   const char* logoData = display.NEXTFIELD(3);
-  if (INFFILENAME(logoData, &name) == kInfFileOk) pieces.emplace_back(name);
+  if (InfFileName(logoData, &name) == kInfFileOk) pieces.emplace_back(name);
   return pieces;
 }
 
@@ -184,17 +184,17 @@ int RunPlan(const PlanOptions& options, FILE* out, FILE* err)
 
   ToolSession session({{'C', copy}});
   char infPath[kTextSize] = {};
-  if (FINDINFPATH(infPath) != 0) {
+  if (FindInfPath(infPath) != 0) {
     fprintf(err, "nvxinf: the drive has no OEMn.INF of the utility in C:\\WINDOWS\\SYSTEM (message 1042)\n");
     return 2;
   }
-  if (const int16_t loaded = LOADCATALOGUEFROM(infPath); loaded != 0) {
+  if (const int16_t loaded = LoadCatalogueFrom(infPath); loaded != 0) {
     fprintf(err, "nvxinf: the utility cannot load its mode catalogue from %s (message %d); run nvxinf check on it\n",
             infPath, loaded);
     return 2;
   }
   std::vector<std::string> rows;
-  LISTMODEROWS(infPath, [&rows](const char* rowText) {
+  ListModeRows(infPath, [&rows](const char* rowText) {
     std::string text = rowText;
     for (char& c : text) c = c == '\t' ? ' ' : c;
     rows.push_back(text);
@@ -205,7 +205,7 @@ int RunPlan(const PlanOptions& options, FILE* out, FILE* err)
     return 2;
   }
   const auto row = static_cast<int16_t>(options.row - 1);
-  const int16_t entry = MODEROWENTRY(row);
+  const int16_t entry = ModeRowEntry(row);
 
   int16_t rateRow = -1;
   if (options.rate) {
@@ -229,7 +229,7 @@ int RunPlan(const PlanOptions& options, FILE* out, FILE* err)
   char text[kTextSize] = {};
   strncpy(text, rows[static_cast<size_t>(row)].c_str(), sizeof(text) - 1);
   int16_t chosenRate = -1;
-  const int16_t confirmed = CONFIRMCHOICE(row, rateRow, options.rate ? 1 : 0, text, &chosenRate,
+  const int16_t confirmed = ConfirmChoice(row, rateRow, options.rate ? 1 : 0, text, &chosenRate,
                                           [](int16_t, int16_t, char*) -> int16_t { return 1; });
   if (confirmed < 0) {
     fprintf(err, "nvxinf: the confirmation did not accept row %d\n", options.row);
@@ -238,7 +238,7 @@ int RunPlan(const PlanOptions& options, FILE* out, FILE* err)
 
   ApplyTarget target = ApplyTargetOf(infPath);
   target.chosenRateIndex = chosenRate;
-  const int16_t result = APPLYENTRY(target, confirmed);
+  const int16_t result = ApplyEntry(target, confirmed);
   WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
   const auto after = WindowsFiles(windowsDir);
 

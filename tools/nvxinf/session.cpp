@@ -84,12 +84,12 @@ ToolSession::ToolSession(const std::vector<DriveMap>& drives)
     plat::PostKeyEvent(VK_RETURN, false);
     return plat::SourceResult::Queued;
   });
-  MAKEWINDOWSPATHS();
+  MakeWindowsPaths();
 }
 
 ToolSession::~ToolSession()
 {
-  FREEWINDOWSPATHS();
+  FreeWindowsPaths();
   plat::RemoveInputSource(m_source);
   CWnd::DeleteTempMap();
   CDC::DeleteTempMap();
