@@ -56,7 +56,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include <dosserv.h>
 #include <plat/module.h>
@@ -262,16 +261,13 @@ bool AppendLine(char* text, size_t size, const char* line)
 
 void SetDate(char (&out)[24])
 {
-  const std::time_t now = std::time(nullptr);
-  const std::tm* local = std::localtime(&now);
-  if (!local) {
-    out[0] = '\0';
-    return;
-  }
-  // Each field within its width, so that the text keeps its 16 characters.
-  const int year = (local->tm_year + 1900) % 10000;
-  snprintf(out, sizeof out, "%04d-%02d-%02d %02d:%02d", year < 0 ? 0 : year, (local->tm_mon + 1) % 100,
-           local->tm_mday % 100, local->tm_hour % 100, local->tm_min % 100);
+  // The machine's clock through DOS, as the set's reader on DOS sees dates.
+  dosdate_t date{};
+  dostime_t time{};
+  _dos_getdate(&date);
+  _dos_gettime(&time);
+  snprintf(out, sizeof out, "%04u-%02u-%02u %02u:%02u", unsigned{date.year} % 10000u, unsigned{date.month} % 100u,
+           unsigned{date.day} % 100u, unsigned{time.hour} % 100u, unsigned{time.minute} % 100u);
 }
 
 // The files the apply of one [display] entry may change: system.ini, win.ini, win.com and every INI file

@@ -338,4 +338,39 @@ UINT _dos_findnext(find_t* found)
   return 0;
 }
 
+// _dos_getdate and _dos_gettime (DOS 2Ah, 2Ch): the host's local time, as DOS keeps the machine's clock; a
+// year outside DOS's range is held at its ends.
+namespace {
+std::tm LocalNow()
+{
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (!localtime_r(&now, &local))
+    local = std::tm{};
+  return local;
+}
+}  // namespace
+
+void _dos_getdate(dosdate_t* date)
+{
+  if (!date)
+    return;
+  const std::tm now = LocalNow();
+  date->year = static_cast<WORD>(std::clamp(now.tm_year + 1900, 1980, 2099));
+  date->month = static_cast<BYTE>(std::clamp(now.tm_mon + 1, 1, 12));
+  date->day = static_cast<BYTE>(std::clamp(now.tm_mday, 1, 31));
+  date->dayofweek = static_cast<BYTE>(std::clamp(now.tm_wday, 0, 6));
+}
+
+void _dos_gettime(dostime_t* time)
+{
+  if (!time)
+    return;
+  const std::tm now = LocalNow();
+  time->hour = static_cast<BYTE>(std::clamp(now.tm_hour, 0, 23));
+  time->minute = static_cast<BYTE>(std::clamp(now.tm_min, 0, 59));
+  time->second = static_cast<BYTE>(std::clamp(now.tm_sec, 0, 59));
+  time->hsecond = 0;
+}
+
 }  // extern "C"

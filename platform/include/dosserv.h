@@ -38,6 +38,20 @@ struct find_t {
   char name[13];   // 8.3 name, upper case
 };
 
+struct dosdate_t {
+  BYTE day;        // 1 to 31
+  BYTE month;      // 1 to 12
+  WORD year;       // 1980 to 2099
+  BYTE dayofweek;  // 0 Sunday to 6 Saturday
+};
+
+struct dostime_t {
+  BYTE hour;       // 0 to 23
+  BYTE minute;
+  BYTE second;
+  BYTE hsecond;    // hundredths
+};
+
 struct diskfree_t {
   WORD total_clusters;
   WORD avail_clusters;
@@ -63,6 +77,9 @@ UINT _dos_getdiskfree(UINT drive, diskfree_t* space);                  // 36h; d
 // 43h: attributes of a file or directory. Read-only is the host file's write permission; hidden, system and
 // archive are kept beside the host file. Setting _A_SUBDIR or _A_VOLID is refused with 5.
 UINT _dos_getfileattr(LPCSTR path, UINT* attributes);
+// 2Ah and 2Ch: the date and time of day of the machine's clock (the host's local time).
+void _dos_getdate(dosdate_t* date);
+void _dos_gettime(dostime_t* time);
 UINT _dos_setfileattr(LPCSTR path, UINT attributes);
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -57,6 +58,33 @@ struct FindCase {
   UINT mask;
   std::vector<std::string> names;   // in the order found
 };
+
+TEST_F(DosServicesTest, DateAndTimeAreTheMachineClocks)
+{
+  // Read the host's clock on both sides of the DOS calls, so that a minute that turns in between is seen.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::time_t before = std::time(nullptr);
+    dosdate_t date{};
+    dostime_t time{};
+    _dos_getdate(&date);
+    _dos_gettime(&time);
+    const std::time_t after = std::time(nullptr);
+    std::tm a{}, b{};
+    localtime_r(&before, &a);
+    localtime_r(&after, &b);
+    if (a.tm_min != b.tm_min)
+      continue;
+    EXPECT_EQ(date.year, a.tm_year + 1900);
+    EXPECT_EQ(date.month, a.tm_mon + 1);
+    EXPECT_EQ(date.day, a.tm_mday);
+    EXPECT_EQ(date.dayofweek, a.tm_wday);
+    EXPECT_EQ(time.hour, a.tm_hour);
+    EXPECT_EQ(time.minute, a.tm_min);
+    EXPECT_LE(time.second, 59);
+    return;
+  }
+  FAIL() << "the minute kept turning";
+}
 
 TEST_F(FindTest, MasksAndPatterns)
 {
