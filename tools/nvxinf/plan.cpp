@@ -236,8 +236,9 @@ int RunPlan(const PlanOptions& options, FILE* out, FILE* err)
     return 2;
   }
 
-  ApplyTarget target = ApplyTargetOf(infPath);
-  target.chosenRateIndex = chosenRate;
+  int16_t resultCode = 0;
+  uint16_t changed = 0;
+  ApplyTarget target(infPath, chosenRate, resultCode, changed);
   const int16_t result = ApplyEntry(target, confirmed);
   WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
   const auto after = WindowsFiles(windowsDir);
@@ -247,7 +248,7 @@ int RunPlan(const PlanOptions& options, FILE* out, FILE* err)
   for (const auto& box : session.boxes()) fprintf(out, "The utility would show: %s\n", box.c_str());
   if (result != 0)
     fprintf(out, "The apply step stops with message %d: %s\n", result, LibraryText(result).c_str());
-  else if (target.changed == 0)
+  else if (changed == 0)
     fprintf(out, "This mode is the one Windows runs now: the apply step writes nothing\n");
 
   bool anything = false;
