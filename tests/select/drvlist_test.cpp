@@ -326,7 +326,7 @@ TEST_F(DrvListTest, RateListOffersOnlyLabelsWithoutMinusAndSelectsTheCurrentOne)
   ASSERT_NE(dialog, nullptr);
   dialog->SETRATEMODE(1);
   drain();
-  const int16_t entry = ModeRowEntry(0);
+  const int16_t entry = EntryOfRow(ModeRow{0}).value;
   ASSERT_GE(entry, 0);
   RateSet& set = g_rateTable[g_rateSetIndex[entry]];
   for (const Case& c : cases) {

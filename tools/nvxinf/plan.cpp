@@ -205,7 +205,7 @@ int RunPlan(const PlanOptions& options, FILE* out, FILE* err)
     return 2;
   }
   const auto row = static_cast<int16_t>(options.row - 1);
-  const int16_t entry = ModeRowEntry(row);
+  const int16_t entry = EntryOfRow(ModeRow{row}).value;
 
   int16_t rateRow = -1;
   if (options.rate) {
@@ -229,8 +229,9 @@ int RunPlan(const PlanOptions& options, FILE* out, FILE* err)
   char text[kTextSize] = {};
   strncpy(text, rows[static_cast<size_t>(row)].c_str(), sizeof(text) - 1);
   int16_t chosenRate = -1;
-  const int16_t confirmed = ConfirmChoice(row, rateRow, options.rate ? 1 : 0, text, &chosenRate,
-                                          [](int16_t, int16_t, char*) -> int16_t { return 1; });
+  const int16_t confirmed = ConfirmChoice(ModeRow{row}, rateRow, options.rate ? 1 : 0, text, &chosenRate,
+                                          [](int16_t, int16_t, char*) -> int16_t { return 1; })
+                                .value;
   if (confirmed < 0) {
     fprintf(err, "nvxinf: the confirmation did not accept row %d\n", options.row);
     return 2;
