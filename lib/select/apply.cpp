@@ -243,7 +243,7 @@ int16_t ApplyFontsTo(ApplyTarget& target, int16_t pass, const char* grabberFile,
   bool refused = false;
 
   int32_t codePage = 437;
-  if (const char* value = READPROFILESTRING(target.systemIni, "boot.description", "codepage")) codePage = XATOL(value);
+  if (const char* value = READPROFILESTRING(WindowsPaths.systemIni, "boot.description", "codepage")) codePage = XATOL(value);
 
   // Grabber fonts: [386enh] gets one key per line of the grabber's own section, which may be missing.
   if (grabberFile && *grabberFile) {
@@ -265,13 +265,13 @@ int16_t ApplyFontsTo(ApplyTarget& target, int16_t pass, const char* grabberFile,
         // A line without a font for other code pages has nothing to write: the key stays as it is.
         if (fileState == FileField::Missing) continue;
         if (!writing) {
-          if (!EXISTSINDIR(target.systemDir, file)) {
+          if (!EXISTSINDIR(WindowsPaths.systemDir, file)) {
             target.resultCode = kNotInstalled;
             return kNotInstalled;
           }
           writesSystemIni = true;
           refused |= !ProfileNameOk(key, ProfileName::Key);
-        } else if (!WritePrivateProfileString("386enh", key, file, target.systemIni)) {
+        } else if (!WritePrivateProfileString("386enh", key, file, WindowsPaths.systemIni)) {
           failed = true;
         }
       }
@@ -298,7 +298,7 @@ int16_t ApplyFontsTo(ApplyTarget& target, int16_t pass, const char* grabberFile,
       const bool describedFont = !row.key && description && *description;
       if (matches) {
         if (!writing) {
-          if (!EXISTSINDIR(target.systemDir, file)) {
+          if (!EXISTSINDIR(WindowsPaths.systemDir, file)) {
             target.resultCode = kNotInstalled;
             return kNotInstalled;
           }
@@ -309,17 +309,17 @@ int16_t ApplyFontsTo(ApplyTarget& target, int16_t pass, const char* grabberFile,
             refused |= !ProfileNameOk(description, ProfileName::Key);
           }
         } else if (row.key) {
-          if (!WritePrivateProfileString("boot", row.key, file, target.systemIni)) failed = true;
+          if (!WritePrivateProfileString("boot", row.key, file, WindowsPaths.systemIni)) failed = true;
         } else if (describedFont) {
           // A line without a description names no key; writing it would touch the whole section.
-          if (!WritePrivateProfileString("fonts", description, file, target.winIni)) failed = true;
+          if (!WritePrivateProfileString("fonts", description, file, WindowsPaths.winIni)) failed = true;
         }
         if (row.key) break;
       } else if (describedFont) {
         if (!writing) {
           writesWinIni = true;
           refused |= !ProfileNameOk(description, ProfileName::Key);
-        } else if (!WritePrivateProfileString("fonts", description, nullptr, target.winIni)) {
+        } else if (!WritePrivateProfileString("fonts", description, nullptr, WindowsPaths.winIni)) {
           failed = true;
         }
       }
@@ -327,8 +327,8 @@ int16_t ApplyFontsTo(ApplyTarget& target, int16_t pass, const char* grabberFile,
   }
 
   // A write the write pass would be refused fails it with 1039: found now, nothing is written.
-  if (!writing && (refused || (writesSystemIni && !IniWritable(target.systemIni)) ||
-                   (writesWinIni && !IniWritable(target.winIni)))) {
+  if (!writing && (refused || (writesSystemIni && !IniWritable(WindowsPaths.systemIni)) ||
+                   (writesWinIni && !IniWritable(WindowsPaths.winIni)))) {
     failed = true;
   }
   if (failed) {
@@ -352,7 +352,7 @@ int16_t ApplyWorkTo(ApplyTarget& target, int16_t pass, const char* sectionName)
     char iniPath[nvx::kPathBufSize];
     // The INI file lies in the Windows directory: a name that would reach elsewhere is a format error.
     if (!PlainInfFileName(iniName) ||
-        !nvx::JoinPath(iniPath, target.windowsDir, iniName, nvx::Separator::WhenMissing)) {
+        !nvx::JoinPath(iniPath, WindowsPaths.windowsDir, iniName, nvx::Separator::WhenMissing)) {
       if (writing) continue;
       target.resultCode = nvx::MSG_BAD_FORMAT;
       return nvx::MSG_BAD_FORMAT;
@@ -492,14 +492,14 @@ int16_t ApplyEntry(ApplyTarget& target, int16_t position)
   const char* workSection = field[9];
 
   for (const char* needed : {grabber286, grabber386, device, logoCode, logoData}) {
-    if (!EXISTSINDIR(target.systemDir, needed)) return fail(kNotInstalled);
+    if (!EXISTSINDIR(WindowsPaths.systemDir, needed)) return fail(kNotInstalled);
   }
 
   // The mode Windows already runs, chosen again without a rate: nothing to write.
   // After an interrupted apply or a restore the files may say so while not all of them do: written anew.
-  if (!target.writeAll && target.chosenRateIndex < 0 &&
-      INILINEIS(target.systemIni, "boot", "display.drv", driver) &&
-      INILINEIS(target.systemIni, "boot.description", "display.drv", description)) {
+  if (!(target.writeAll && *target.writeAll) && target.chosenRateIndex < 0 &&
+      INILINEIS(WindowsPaths.systemIni, "boot", "display.drv", driver) &&
+      INILINEIS(WindowsPaths.systemIni, "boot.description", "display.drv", description)) {
     target.changed = 0;
     return 0;
   }
@@ -517,14 +517,14 @@ int16_t ApplyEntry(ApplyTarget& target, int16_t position)
   // The mode's own entries below go to system.ini whatever the mode: a file that refuses every write fails
   // them with 1039, found now, before anything is written. (Their values come from the private-profile
   // functions, so they hold nothing those would refuse to write.)
-  if (check == 0 && !IniWritable(target.systemIni)) check = kIniWriteFailed;
+  if (check == 0 && !IniWritable(WindowsPaths.systemIni)) check = kIniWriteFailed;
   if (check != 0) return fail(check);
 
   if (target.beforeWrites) target.beforeWrites();
   if (target.busy) target.busy(1);
   target.changed = 1;
 
-  const char* ini = target.systemIni;
+  const char* ini = WindowsPaths.systemIni;
   bool failed = false;
   failed |= !WritePrivateProfileString("boot.description", "DisplayInf", infName, ini);
   failed |= !WritePrivateProfileString(kNorvoSection, "DisplayInf", infName, ini);
@@ -535,22 +535,22 @@ int16_t ApplyEntry(ApplyTarget& target, int16_t position)
   failed |= !WritePrivateProfileString("boot", "386grabber", grabber386, ini);
   failed |= !WritePrivateProfileString("386enh", "display", device, ini);
 
-  ClearStaleWorkFile(target.windowsDir);
+  ClearStaleWorkFile(WindowsPaths.windowsDir);
   const char* const pieces[] = {"win.cnf", logoCode, logoData, nullptr};
-  int16_t copyResult = COPYBUILD(target.windowsDir, "win.com", target.systemDir, pieces);
+  int16_t copyResult = COPYBUILD(WindowsPaths.windowsDir, "win.com", WindowsPaths.systemDir, pieces);
   // The new win.com was complete but could not take the old one's place: nothing more is written. The
   // replace reports 1043, or already 1018 when the drive is nearly full; both end the apply step here.
   if (copyResult == nvx::MSG_WRITE_ERROR || copyResult == nvx::MSG_DISK_FULL) {
     if (target.afterWrites) target.afterWrites(false);
     if (target.busy) target.busy(0);
     target.changed = 0;
-    return fail(CANTWRITE(target.windowsDir, copyResult));
+    return fail(CANTWRITE(WindowsPaths.windowsDir, copyResult));
   }
   // A win.com that another program holds stays as it was; COPYBUILD's in-use code 13 becomes the run's
   // result as it is (the program shows text 1010, "being used by another program", for it).
   // The new win.com could not be written: on a drive below the low-space threshold that is lack of disk
   // space, as for every write failure of the rebuild.
-  if (copyResult == nvx::MSG_CANT_CREATE) copyResult = CANTWRITE(target.windowsDir, copyResult);
+  if (copyResult == nvx::MSG_CANT_CREATE) copyResult = CANTWRITE(WindowsPaths.windowsDir, copyResult);
 
   ApplyFontsTo(target, kPassWrite, grabber386, triple);
   ApplyWorkTo(target, kPassWrite, workSection);
@@ -569,66 +569,34 @@ int16_t ApplyEntry(ApplyTarget& target, int16_t position)
 
 // ---- The window's operations ---------------------------------------------------------------------------
 
-namespace {
-
-ApplyTarget TargetOf(AVIDSELWINDOW& window)
+ApplyTarget AVIDSELWINDOW::BindApplyTarget()
 {
-  ApplyTarget target;
-  target.infPath = window.m_infPath;
-  target.systemDir = WindowsPaths.systemDir;
-  target.windowsDir = WindowsPaths.windowsDir;
-  target.systemIni = WindowsPaths.systemIni;
-  target.winIni = WindowsPaths.winIni;
-  target.chosenRateIndex = window.m_chosenRateIndex;
-  target.resultCode = window.m_resultCode;
-  target.changed = window.m_changed;
-  // The owner by its window handle: an owner that has gone is not told, and no other window is.
-  const HWND owner = window.m_ownerHwnd;
-  const UINT busyId = window.m_busyId;
-  // Always WM_COMMAND, and sent, so the owner refuses to end Windows while files are half written.
-  target.busy = [owner, busyId](int32_t value) {
-    if (owner != nullptr) ::SendMessage(owner, WM_COMMAND, busyId, static_cast<LPARAM>(value));
+  ApplyTarget target(m_infPath, m_chosenRateIndex, m_resultCode, m_changed);
+  // The owner by its window handle, read when the notification is sent: an owner that has gone is not
+  // told, and no other window is. Always WM_COMMAND, and sent, so the owner refuses to end Windows while
+  // files are half written.
+  target.busy = [this](int32_t value) {
+    if (m_ownerHwnd != nullptr) ::SendMessage(m_ownerHwnd, WM_COMMAND, m_busyId, static_cast<LPARAM>(value));
   };
-  LastGoodRun& lastGood = window.m_lastGood;
-  target.writeAll = lastGood.writeAll != 0;
-  target.beforeWrites = [&lastGood] { MarkLastGoodApplying(lastGood); };
-  target.afterWrites = [&lastGood](bool succeeded) { MarkLastGoodApplied(lastGood, succeeded); };
+  target.writeAll = &m_lastGood.writeAll;
+  target.beforeWrites = [this] { MarkLastGoodApplying(m_lastGood); };
+  target.afterWrites = [this](bool succeeded) { MarkLastGoodApplied(m_lastGood, succeeded); };
   return target;
 }
 
-void TakeBack(AVIDSELWINDOW& window, const ApplyTarget& target)
-{
-  window.m_resultCode = target.resultCode;
-  window.m_changed = target.changed;
-}
-
-}  // namespace
-
 // AVIDSELWINDOW::APPLYMODE (NVXMODED)
-int16_t AVIDSELWINDOW::APPLYMODE(int16_t entry)
-{
-  ApplyTarget target = TargetOf(*this);
-  const int16_t result = ApplyEntry(target, entry);
-  TakeBack(*this, target);
-  return result;
-}
+int16_t AVIDSELWINDOW::APPLYMODE(int16_t entry) { return ApplyEntry(m_apply, entry); }
 
 // AVIDSELWINDOW::APPLYFONTS (NVXMODED)
 int16_t AVIDSELWINDOW::APPLYFONTS(int16_t pass, const char* grabberFile, const char* fontTriple)
 {
-  ApplyTarget target = TargetOf(*this);
-  const int16_t result = ApplyFontsTo(target, pass, grabberFile, fontTriple);
-  TakeBack(*this, target);
-  return result;
+  return ApplyFontsTo(m_apply, pass, grabberFile, fontTriple);
 }
 
 // AVIDSELWINDOW::APPLYWORKSECTION (NVXMODED)
 int16_t AVIDSELWINDOW::APPLYWORKSECTION(int16_t pass, const char* sectionName)
 {
-  ApplyTarget target = TargetOf(*this);
-  const int16_t result = ApplyWorkTo(target, pass, sectionName);
-  TakeBack(*this, target);
-  return result;
+  return ApplyWorkTo(m_apply, pass, sectionName);
 }
 
 // ---- Queries for tools that check an OEMn.INF -----------------------------------------------------------

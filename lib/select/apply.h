@@ -1,7 +1,7 @@
 // Applying a confirmed mode: the routines behind AVIDSELWINDOW::APPLYMODE, APPLYFONTS and
-// APPLYWORKSECTION. They work on an ApplyTarget, which carries what the window holds for the apply step
-// (paths, the chosen refresh rate, result code, changed flag and the busy notification), so that the
-// window's operations are thin and the routines can be run on their own.
+// APPLYWORKSECTION. They work on an ApplyTarget, which refers to what its holder keeps for the apply step
+// (the chosen refresh rate, result code and changed flag) and reads the Windows paths when the apply runs,
+// so that the window's operations are thin and the routines can be run on their own.
 #pragma once
 
 #include <cstdint>
@@ -12,18 +12,25 @@ inline constexpr int16_t kPassCheck = 0;
 inline constexpr int16_t kPassWrite = 1;
 
 struct ApplyTarget {
-  const char* infPath = nullptr;      // the OEMn.INF in use
-  const char* systemDir = nullptr;    // where every file the entry names must lie
-  const char* windowsDir = nullptr;   // where win.com and the work sections' INI files lie
-  const char* systemIni = nullptr;
-  const char* winIni = nullptr;
-  int16_t chosenRateIndex = -1;       // -1: no refresh rate was chosen with the mode
-  int16_t resultCode = 0;             // the window's result code
-  uint16_t changed = 0;               // the window's changed flag
+  // Binds to its holder's values: the window binds its own fields, a tool or a test plain variables. The
+  // apply step reads the chosen rate and sets the result code and the changed flag through these.
+  ApplyTarget(const char* inf, int16_t& chosenRate, int16_t& result, uint16_t& changedFlag)
+      : infPath(inf), chosenRateIndex(chosenRate), resultCode(result), changed(changedFlag)
+  {
+  }
+
+  const char* infPath;                // the OEMn.INF in use, kept by the holder
+  // The Windows directories and INI files (where every file the entry names must lie; win.com and the
+  // work sections' INI files) are read from WindowsPaths each time the apply runs: the set is made and
+  // freed by the windows, so no pointer into it is kept.
+  int16_t& chosenRateIndex;           // -1: no refresh rate was chosen with the mode
+  int16_t& resultCode;                // the holder's result code
+  uint16_t& changed;                  // the holder's changed flag
   std::function<void(int32_t)> busy;  // sends the busy notification (1 before the writes, 0 after)
-  // The files in place are not known to be a whole configuration (an apply was interrupted, or a saved
-  // set was put back): every file is written, even when the chosen mode already looks current.
-  bool writeAll = false;
+  // Non-zero when the files in place are not known to be a whole configuration (an apply was
+  // interrupted, or a saved set was put back): every file is written, even when the chosen mode already
+  // looks current. The holder's flag, read when the apply runs (null: never).
+  const uint16_t* writeAll = nullptr;
   std::function<void()> beforeWrites;          // just before the first write
   std::function<void(bool)> afterWrites;       // after the last write; true when every write was made
 };

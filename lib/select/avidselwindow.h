@@ -14,7 +14,7 @@
 //   confirm.cpp         CONFIRMMODE
 //   ratelist.cpp        OPENDRVLIST, ONRATETOGGLE, SELECTMODEROW, FILLRATELIST, SELECTCURRENTRATE
 //   trymode.cpp         TRYMODE
-//   apply.cpp           APPLYMODE, APPLYFONTS, APPLYWORKSECTION
+//   apply.cpp           APPLYMODE, APPLYFONTS, APPLYWORKSECTION, BindApplyTarget
 // The run's part in the last good configuration (m_lastGood) is kept and put back by lastgood.cpp.
 #pragma once
 
@@ -23,6 +23,7 @@
 #include <afxwin.h>
 
 #include "nvxmoded.h"
+#include "select/apply.h"
 #include "select/catalogue_types.h"
 #include "select/lastgood.h"
 
@@ -140,6 +141,15 @@ public:
   // The run's part in the last good configuration: whether its set was kept, whether the run's start put
   // a set back, and whether the apply must write every file even when the mode looks current.
   LastGoodRun m_lastGood{};
+
+  // The apply step's view of this window: its INF path, chosen rate, result code, changed flag, busy
+  // notification and last good configuration (apply.cpp binds it at construction).
+  ApplyTarget m_apply = BindApplyTarget();
+
+private:
+  ApplyTarget BindApplyTarget();
+
+public:
 
   DECLARE_MESSAGE_MAP()
 };

@@ -21,13 +21,14 @@
 
 // ---- Row map (filled by FILLMODELIST) -----------------------------------------------------------------
 
-extern int16_t g_rowEntry[kMaxModes];   // row r of the mode list shows entry g_rowEntry[r]
-extern int16_t g_rowCount;              // rows in the mode list
+extern DisplayEntry g_rowEntry[kMaxModes];   // row r of the mode list shows entry g_rowEntry[r]
+extern int16_t g_rowCount;                   // rows in the mode list
 
-// The entry a row of the mode list shows, or -1 for a row that is not in the list.
-int16_t ModeRowEntry(int16_t row);
-// The row of the mode list that shows an entry, or -1 when the entry is not listed.
-int16_t ModeEntryRow(int16_t entry);
+// The one map between the two numbers. The entry a row of the mode list shows, or none for a row that is
+// not in the list.
+DisplayEntry EntryOfRow(ModeRow row);
+// The row of the mode list that shows an entry, or none when the entry is not listed.
+ModeRow RowOfEntry(DisplayEntry entry);
 
 // ---- Catalogue ------------------------------------------------------------------------------------------
 
@@ -45,7 +46,7 @@ int16_t ListModeRows(const char* infPath, const std::function<void(const char* r
 
 // The row to preselect after listing, from [Norvo] DisplayIndex (entry + 1 of the mode last put to
 // confirmation): that entry's row, the first row when nothing is recorded and a rate is being chosen, or -1.
-int16_t PreselectedRow(uint16_t rateSelection);
+ModeRow PreselectedRow(uint16_t rateSelection);
 
 // ---- Refresh rates --------------------------------------------------------------------------------------
 
@@ -64,7 +65,7 @@ using TryModeFn = std::function<int16_t(int16_t entry, int16_t rateIndex, char* 
 // tryMode decide, and on a yes records the refresh key and "frequency". *chosenRateIndex receives the
 // chosen label when a rate is being chosen. Answers the entry to apply, or -1 when the row is not in the
 // list or the mode was not accepted.
-int16_t ConfirmChoice(int16_t row, int16_t rateRow, uint16_t rateSelection, char* text, int16_t* chosenRateIndex,
+DisplayEntry ConfirmChoice(ModeRow row, int16_t rateRow, uint16_t rateSelection, char* text, int16_t* chosenRateIndex,
                       const TryModeFn& tryMode);
 
 // ---- Queries for tools that check an OEMn.INF -----------------------------------------------------------

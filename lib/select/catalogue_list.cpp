@@ -9,7 +9,7 @@
 #include "select/drvlistdialog.h"
 #include "select/globals.h"
 
-int16_t g_rowEntry[kMaxModes] = {};
+DisplayEntry g_rowEntry[kMaxModes] = {};
 int16_t g_rowCount = 0;
 
 namespace {
@@ -28,17 +28,18 @@ bool DriverInstalled(const char* driver)
 
 }  // namespace
 
-int16_t ModeRowEntry(int16_t row)
+DisplayEntry EntryOfRow(ModeRow row)
 {
-  if (row < 0 || row >= g_rowCount) return -1;
-  return g_rowEntry[row];
+  if (row.value < 0 || row.value >= g_rowCount) return DisplayEntry{};
+  return g_rowEntry[row.value];
 }
 
-int16_t ModeEntryRow(int16_t entry)
+ModeRow RowOfEntry(DisplayEntry entry)
 {
+  if (entry.value < 0) return ModeRow{};
   for (int16_t row = 0; row < g_rowCount; ++row)
-    if (g_rowEntry[row] == entry) return row;
-  return -1;
+    if (g_rowEntry[row] == entry) return ModeRow{row};
+  return ModeRow{};
 }
 
 int16_t ListModeRows(const char* infPath, const std::function<void(const char* rowText)>& addRow)
@@ -53,18 +54,18 @@ int16_t ListModeRows(const char* infPath, const std::function<void(const char* r
     if (!description || !*description) continue;
     if (!DriverInstalled(driver)) continue;
     addRow(RowText(description));
-    g_rowEntry[g_rowCount++] = position;
+    g_rowEntry[g_rowCount++] = DisplayEntry{position};
   }
   return g_rowCount;
 }
 
-int16_t PreselectedRow(uint16_t rateSelection)
+ModeRow PreselectedRow(uint16_t rateSelection)
 {
   const auto recorded =
       static_cast<int16_t>(GetPrivateProfileInt(kNorvoSection, "DisplayIndex", 0, WindowsPaths.systemIni));
-  if (recorded <= 0) return rateSelection && g_rowCount > 0 ? 0 : -1;
+  if (recorded <= 0) return rateSelection && g_rowCount > 0 ? ModeRow{0} : ModeRow{};
   // A recorded mode that is not listed (its driver is gone, or the number is too large) selects nothing.
-  return ModeEntryRow(static_cast<int16_t>(recorded - 1));
+  return RowOfEntry(DisplayEntry{static_cast<int16_t>(recorded - 1)});
 }
 
 // FILLMODELIST
@@ -78,17 +79,17 @@ int16_t AVIDSELWINDOW::FILLMODELIST()
     DropModeDialog();
     return 0;
   }
-  int16_t row = PreselectedRow(m_rateSelection);
+  ModeRow row = PreselectedRow(m_rateSelection);
   // After the run's start put the last good configuration back, its mode is the one in place.
-  const int16_t restoredRow = ModeEntryRow(RestoredModePosition(m_lastGood, m_infPath));
-  if (restoredRow >= 0) row = restoredRow;
-  m_modeDialog->SETSELECTION(0, row);
-  if (row >= 0) m_modeDialog->SETSELECTEDMODE(&g_modeTable[ModeRowEntry(row)]);
+  const ModeRow restoredRow = RowOfEntry(DisplayEntry{RestoredModePosition(m_lastGood, m_infPath)});
+  if (restoredRow.value >= 0) row = restoredRow;
+  m_modeDialog->SETSELECTION(0, row.value);
+  if (row.value >= 0) m_modeDialog->SETSELECTEDMODE(&g_modeTable[EntryOfRow(row).value]);
   if (m_rateSelection) {
     // The dialog's "&Select Refresh Rate" button switches it into rate mode.
     constexpr WPARAM kSelectRateButton = 166;
     ::PostMessage(m_modeDialog->m_hWnd, WM_COMMAND, kSelectRateButton, 0);
-    SELECTCURRENTRATE(row);
+    SELECTCURRENTRATE(row.value);
   }
   return count;
 }

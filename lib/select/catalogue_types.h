@@ -8,6 +8,19 @@
 
 #include <cstdint>
 
+// A row of the mode list (0: the first row shown) and a [display] entry (the position of a key among the
+// [display] keys, which is also the index of its mode in the mode table) are different numbers: a key whose
+// driver is not installed has no row, so the rows after it show later entries. The row map (EntryOfRow,
+// RowOfEntry in catalogue.h) is the one place that turns one into the other. -1 is none in both.
+struct ModeRow {
+  int16_t value = -1;
+  friend constexpr bool operator==(ModeRow, ModeRow) = default;
+};
+struct DisplayEntry {
+  int16_t value = -1;
+  friend constexpr bool operator==(DisplayEntry, DisplayEntry) = default;
+};
+
 // One offered mode: one key of [display].
 struct ModeEntry {
   int32_t colors = 0;        // number of colours: 16, 256, 32768, 65536 or 16777216

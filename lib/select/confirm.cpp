@@ -22,27 +22,27 @@ void WriteNumber(const char* key, int value)
   WritePrivateProfileString(kNorvoSection, key, number, WindowsPaths.systemIni);
 }
 
-const RateSet& SetOfEntry(int16_t entry) { return g_rateTable[g_rateSetIndex[entry]]; }
+const RateSet& SetOfEntry(DisplayEntry entry) { return g_rateTable[g_rateSetIndex[entry.value]]; }
 
 }  // namespace
 
-int16_t ConfirmChoice(int16_t row, int16_t rateRow, uint16_t rateSelection, char* text, int16_t* chosenRateIndex,
-                      const TryModeFn& tryMode)
+DisplayEntry ConfirmChoice(ModeRow row, int16_t rateRow, uint16_t rateSelection, char* text,
+                           int16_t* chosenRateIndex, const TryModeFn& tryMode)
 {
-  const int16_t entry = ModeRowEntry(row);
-  if (entry < 0 || !text) return -1;
+  const DisplayEntry entry = EntryOfRow(row);
+  if (entry.value < 0 || !text) return DisplayEntry{};
   const RateSet& set = SetOfEntry(entry);
 
   int16_t chosenRate = -1;
   if (rateSelection) {
-    chosenRate = RATELABELINDEX(entry, rateRow);
+    chosenRate = RATELABELINDEX(entry.value, rateRow);
     // A rate-list row past the offered labels names no rate: nothing is chosen then.
     if (chosenRate >= kRateLabelSlots || (chosenRate >= 0 && set.labels[chosenRate][0] == '\0')) chosenRate = -1;
     *chosenRateIndex = chosenRate;
   }
 
   // Recorded before the question, so that a mode rejected in the preview is still preselected next time.
-  WriteNumber("DisplayIndex", entry + 1);
+  WriteNumber("DisplayIndex", entry.value + 1);
 
   const RateSet* chosenSet = nullptr;
   if (chosenRate >= 0) {
@@ -53,9 +53,9 @@ int16_t ConfirmChoice(int16_t row, int16_t rateRow, uint16_t rateSelection, char
 
   // With rate selection off the preview keeps the board's rate (-1), whatever rate was chosen before the
   // rate list was switched off.
-  if (!tryMode(entry, rateSelection ? *chosenRateIndex : int16_t{-1}, text)) {
+  if (!tryMode(entry.value, rateSelection ? *chosenRateIndex : int16_t{-1}, text)) {
     text[0] = '\0';
-    return -1;
+    return DisplayEntry{};
   }
 
   if (chosenSet) {
@@ -71,9 +71,9 @@ int16_t ConfirmChoice(int16_t row, int16_t rateRow, uint16_t rateSelection, char
     WritePrivateProfileString(kNorvoSection, key, hz, WindowsPaths.systemIni);
   }
 
-  if (entry < g_modeCount) {
+  if (entry.value < g_modeCount) {
     if (!chosenSet) chosenRate = set.currentRate;
-    if (chosenRate <= 0) chosenRate = FIRSTOFFEREDRATE(entry);
+    if (chosenRate <= 0) chosenRate = FIRSTOFFEREDRATE(entry.value);
     WriteNumber("frequency", chosenRate);
   }
   return entry;
@@ -84,8 +84,8 @@ int16_t ConfirmChoice(int16_t row, int16_t rateRow, uint16_t rateSelection, char
 // chosen row the dialog is dropped; an empty row text or a rejected mode leaves it open for another choice.
 int16_t AVIDSELWINDOW::CONFIRMMODE(char* text)
 {
-  const int16_t row = m_modeDialog ? m_modeDialog->GETSELECTION(0) : -1;
-  if (!text || !m_modeDialog || row < 0 || ModeRowEntry(row) < 0) {
+  const ModeRow row{m_modeDialog ? m_modeDialog->GETSELECTION(0) : int16_t{-1}};
+  if (!text || !m_modeDialog || EntryOfRow(row).value < 0) {
     m_dialogReady = 0;
     DropModeDialog();
     return -1;
@@ -95,14 +95,14 @@ int16_t AVIDSELWINDOW::CONFIRMMODE(char* text)
   if (!text[0]) return -1;
 
   // The configuration as it is before the confirmation's first write is kept as the way back.
-  KeepLastGood(m_lastGood, m_infPath, ModeRowEntry(row));
-  const int16_t entry =
+  KeepLastGood(m_lastGood, m_infPath, EntryOfRow(row).value);
+  const DisplayEntry entry =
       ConfirmChoice(row, m_modeDialog->GETSELECTION(1), m_rateSelection, text, &m_chosenRateIndex,
                     [this](int16_t modeEntry, int16_t rateIndex, char* modeText) {
                       return TRYMODE(modeEntry, rateIndex, modeText);
                     });
-  if (entry < 0) return -1;
+  if (entry.value < 0) return -1;
   m_dialogReady = 0;
   DropModeDialog();
-  return entry;
+  return entry.value;
 }

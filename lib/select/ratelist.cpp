@@ -16,11 +16,11 @@ constexpr int16_t kLeftPaneText = 1057;    // "Compare ICON, text"
 constexpr int16_t kRightPaneText = 1058;   // "to selected size"
 
 // The rate set of a listed row, or none for a row that is not in the list.
-const RateSet* RateSetOfRow(int16_t row)
+const RateSet* RateSetOfRow(ModeRow row)
 {
-  const int16_t entry = ModeRowEntry(row);
-  if (entry < 0 || entry >= kMaxModes) return nullptr;
-  const uint8_t index = g_rateSetIndex[entry];
+  const DisplayEntry entry = EntryOfRow(row);
+  if (entry.value < 0 || entry.value >= kMaxModes) return nullptr;
+  const uint8_t index = g_rateSetIndex[entry.value];
   return index <= kMaxRateSets ? &g_rateTable[index] : nullptr;
 }
 
@@ -73,9 +73,9 @@ void AVIDSELWINDOW::ONRATETOGGLE()
 // SELECTMODEROW
 void AVIDSELWINDOW::SELECTMODEROW(int16_t row)
 {
-  const int16_t entry = ModeRowEntry(row);
-  if (entry < 0 || m_modeDialog == nullptr) return;
-  m_modeDialog->SETSELECTEDMODE(&g_modeTable[entry]);
+  const DisplayEntry entry = EntryOfRow(ModeRow{row});
+  if (entry.value < 0 || m_modeDialog == nullptr) return;
+  m_modeDialog->SETSELECTEDMODE(&g_modeTable[entry.value]);
   FILLRATELIST(row);
 }
 
@@ -83,9 +83,9 @@ void AVIDSELWINDOW::SELECTMODEROW(int16_t row)
 // With the rate part off, the hidden list keeps what it shows; turning it on refills it.
 void AVIDSELWINDOW::FILLRATELIST(int16_t row)
 {
-  if (!m_rateSelection || m_modeDialog == nullptr || ModeRowEntry(row) < 0) return;
+  if (!m_rateSelection || m_modeDialog == nullptr || EntryOfRow(ModeRow{row}).value < 0) return;
   m_modeDialog->CLEARLIST(kRateListNumber);
-  const RateSet* set = RateSetOfRow(row);
+  const RateSet* set = RateSetOfRow(ModeRow{row});
   if (set == nullptr || set->width == 0) return;
   for (int index = 0; index < kRateLabelSlots && set->labels[index][0] != '\0'; ++index) {
     if (Offered(set->labels[index])) m_modeDialog->ADDROW(kRateListNumber, set->labels[index]);
@@ -98,7 +98,7 @@ void AVIDSELWINDOW::FILLRATELIST(int16_t row)
 void AVIDSELWINDOW::SELECTCURRENTRATE(int16_t row)
 {
   if (m_modeDialog == nullptr) return;
-  const RateSet* set = RateSetOfRow(row);
+  const RateSet* set = RateSetOfRow(ModeRow{row});
   if (set == nullptr) return;
   const int16_t current = set->currentRate;
   int16_t hidden = 0;

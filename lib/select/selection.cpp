@@ -117,16 +117,17 @@ void AVIDSELWINDOW::ONDIALOGRESULT()
     return;
   }
 
-  int16_t row = -1;
+  // CONFIRMMODE maps the chosen row to its [display] entry, which is what the apply step writes.
+  DisplayEntry entry;
   TRY
   {
     char text[kInfPathSize] = {};
-    row = CONFIRMMODE(v == kDialogOk ? text : nullptr);
-    if (row >= 0) {
+    entry = DisplayEntry{CONFIRMMODE(v == kDialogOk ? text : nullptr)};
+    if (entry.value >= 0) {
       WaitRequest wait;
       // The apply step records its errors in the result code and sets the changed flag, which ONCLOSE
       // reports to the owner.
-      APPLYMODE(row);
+      APPLYMODE(entry.value);
     }
   }
   CATCH(CMemoryException, e)
@@ -137,5 +138,5 @@ void AVIDSELWINDOW::ONDIALOGRESULT()
     return;
   }
   END_CATCH
-  if (row >= 0) PostMessage(WM_CLOSE);
+  if (entry.value >= 0) PostMessage(WM_CLOSE);
 }

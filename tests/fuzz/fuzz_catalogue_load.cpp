@@ -146,12 +146,12 @@ void CheckRows()
   });
   if (count != rows || count != g_rowCount || count > g_modeCount) std::abort();
   for (int16_t row = 0; row < count; ++row) {
-    const int16_t entry = ModeRowEntry(row);
+    const int16_t entry = EntryOfRow(ModeRow{row}).value;
     if (entry < 0 || entry >= g_modeCount) std::abort();
-    if (row > 0 && entry <= ModeRowEntry(static_cast<int16_t>(row - 1))) std::abort();
-    if (ModeEntryRow(entry) != row) std::abort();
+    if (row > 0 && entry <= EntryOfRow(ModeRow{static_cast<int16_t>(row - 1)}).value) std::abort();
+    if (RowOfEntry(DisplayEntry{entry}).value != row) std::abort();
   }
-  if (ModeRowEntry(count) != -1 || ModeRowEntry(-1) != -1) std::abort();
+  if (EntryOfRow(ModeRow{count}).value != -1 || EntryOfRow(ModeRow{-1}).value != -1) std::abort();
 }
 
 }  // namespace

@@ -78,11 +78,6 @@ protected:
     copyDemo();
     WritePrivateProfileString(nullptr, nullptr, nullptr, kSystemIni);
     WritePrivateProfileString(nullptr, nullptr, nullptr, kWinIni);
-    m_target.infPath = kDemoInf;
-    m_target.systemDir = WindowsPaths.systemDir;
-    m_target.windowsDir = WindowsPaths.windowsDir;
-    m_target.systemIni = WindowsPaths.systemIni;
-    m_target.winIni = WindowsPaths.winIni;
     m_target.busy = [this](int32_t value) { m_busy.push_back(value); };
   }
 
@@ -99,7 +94,11 @@ protected:
     return files;
   }
 
-  ApplyTarget m_target;
+  // What a window keeps for the apply step, bound to the target as the window binds its own fields.
+  int16_t m_chosenRate = -1;
+  int16_t m_resultCode = 0;
+  uint16_t m_changed = 0;
+  ApplyTarget m_target{kDemoInf, m_chosenRate, m_resultCode, m_changed};
   std::vector<int32_t> m_busy;
 };
 

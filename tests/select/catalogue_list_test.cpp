@@ -49,15 +49,15 @@ TEST_F(ModeListTest, DemoDriveRowsSkipTheMissingDriver)
   constexpr int16_t kEntries[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10};
   for (int16_t row = 0; row < 10; ++row) {
     SCOPED_TRACE("row " + std::to_string(row));
-    EXPECT_EQ(ModeRowEntry(row), kEntries[row]);
-    EXPECT_EQ(ModeEntryRow(kEntries[row]), row);
+    EXPECT_EQ(EntryOfRow(ModeRow{row}).value, kEntries[row]);
+    EXPECT_EQ(RowOfEntry(DisplayEntry{kEntries[row]}).value, row);
   }
-  EXPECT_EQ(ModeRowEntry(-1), -1);
-  EXPECT_EQ(ModeRowEntry(10), -1);
-  EXPECT_EQ(ModeEntryRow(8), -1);
+  EXPECT_EQ(EntryOfRow(ModeRow{-1}).value, -1);
+  EXPECT_EQ(EntryOfRow(ModeRow{10}).value, -1);
+  EXPECT_EQ(RowOfEntry(DisplayEntry{8}).value, -1);
   // The entry of a row is the mode the row text describes.
-  EXPECT_EQ(g_modeTable[ModeRowEntry(8)].colors, 256);
-  EXPECT_EQ(g_modeTable[ModeRowEntry(8)].width, 1280);
+  EXPECT_EQ(g_modeTable[EntryOfRow(ModeRow{8}).value].colors, 256);
+  EXPECT_EQ(g_modeTable[EntryOfRow(ModeRow{8}).value].width, 1280);
 }
 
 TEST_F(ModeListTest, NoDriverInstalledGivesNoRows)
@@ -87,8 +87,8 @@ TEST_F(ModeListTest, DriverNamesStayInTheSystemDirectory)
            "[RefreshRates]\r\n640, 0, 60\r\n");
   ASSERT_EQ(LoadCatalogueFrom("C:\\WINDOWS\\SYSTEM\\OEM0.INF"), 0);
   EXPECT_EQ(list("C:\\WINDOWS\\SYSTEM\\OEM0.INF").size(), 2u);
-  EXPECT_EQ(ModeRowEntry(0), 3);
-  EXPECT_EQ(ModeRowEntry(1), 4);
+  EXPECT_EQ(EntryOfRow(ModeRow{0}).value, 3);
+  EXPECT_EQ(EntryOfRow(ModeRow{1}).value, 4);
 }
 
 TEST_F(ModeListTest, OnlyKeysWithAModeEntryAreListed)
@@ -100,7 +100,7 @@ TEST_F(ModeListTest, OnlyKeysWithAModeEntryAreListed)
   writeIni("C:\\WINDOWS\\SYSTEM\\OEM0.INF", display + "[RefreshRates]\r\n640, 0, 60\r\n");
   ASSERT_EQ(LoadCatalogueFrom("C:\\WINDOWS\\SYSTEM\\OEM0.INF"), 0);
   EXPECT_EQ(list("C:\\WINDOWS\\SYSTEM\\OEM0.INF").size(), static_cast<size_t>(kMaxModes));
-  EXPECT_EQ(ModeRowEntry(kMaxModes - 1), kMaxModes - 1);
+  EXPECT_EQ(EntryOfRow(ModeRow{kMaxModes - 1}).value, kMaxModes - 1);
 }
 
 TEST_F(ModeListTest, PreselectedRowFromDisplayIndex)
@@ -132,7 +132,7 @@ TEST_F(ModeListTest, PreselectedRowFromDisplayIndex)
     SCOPED_TRACE(std::string(c.displayIndex ? c.displayIndex : "(none)") + " rate " +
                  std::to_string(c.rateSelection));
     WritePrivateProfileString("Norvo", "DisplayIndex", c.displayIndex, kSystemIni);
-    EXPECT_EQ(PreselectedRow(c.rateSelection), c.row);
+    EXPECT_EQ(PreselectedRow(c.rateSelection).value, c.row);
   }
 }
 

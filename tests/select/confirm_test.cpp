@@ -39,13 +39,14 @@ protected:
   int16_t confirm(int16_t row, int16_t rateRow, uint16_t rateSelection, bool accept)
   {
     strcpy(m_text, "ROW");
-    return ConfirmChoice(row, rateRow, rateSelection, m_text, &m_chosenRateIndex,
+    return ConfirmChoice(ModeRow{row}, rateRow, rateSelection, m_text, &m_chosenRateIndex,
                          [&](int16_t entry, int16_t rateIndex, char* text) {
                            // DisplayIndex is already on disk when the user is asked.
                            m_displayIndexWhenAsked = Profile("Norvo", "DisplayIndex");
                            m_asked.push_back(Asked{entry, rateIndex, text});
                            return static_cast<int16_t>(accept ? 1 : 0);
-                         });
+                         })
+        .value;
   }
 
   char m_text[256] = {};
@@ -103,7 +104,7 @@ TEST_F(ConfirmTest, RecordsTheChoiceInSystemIni)
     EXPECT_EQ(confirm(c.row, c.rateRow, c.rateSelection, c.accept), c.result);
     EXPECT_EQ(m_chosenRateIndex, c.chosenRateIndex);
     ASSERT_EQ(m_asked.size(), 1u);
-    EXPECT_EQ(m_asked[0].entry, ModeRowEntry(c.row));
+    EXPECT_EQ(m_asked[0].entry, EntryOfRow(ModeRow{c.row}).value);
     EXPECT_EQ(m_asked[0].rateIndex, c.chosenRateIndex);
     EXPECT_EQ(m_asked[0].text, c.text);
     EXPECT_EQ(m_displayIndexWhenAsked, c.displayIndex);
@@ -167,10 +168,10 @@ TEST_F(ConfirmTest, TheRateIsAppendedWithinTheTextBuffer)
   m_asked.clear();
   std::string longRow(250, 'r');
   strcpy(m_text, longRow.c_str());
-  const int16_t entry = ConfirmChoice(0, 1, 1, m_text, &m_chosenRateIndex, [&](int16_t, int16_t, char* text) {
-    m_asked.push_back(Asked{0, 0, text});
-    return int16_t{1};
-  });
+  const int16_t entry = ConfirmChoice(ModeRow{0}, 1, 1, m_text, &m_chosenRateIndex, [&](int16_t, int16_t, char* text) {
+                          m_asked.push_back(Asked{0, 0, text});
+                          return int16_t{1};
+                        }).value;
   EXPECT_EQ(entry, 0);
   ASSERT_EQ(m_asked.size(), 1u);
   EXPECT_EQ(m_asked[0].text, longRow + "\r\n at");
@@ -207,8 +208,9 @@ TEST_F(ConfirmFixtureTest, FirstLabelHidden)
     writeIni(kSystemIni, "[Norvo]\r\n");
     char text[256] = "QX\t1024x768\t256 colors";
     int16_t chosen = -1;
-    EXPECT_EQ(ConfirmChoice(0, c.rateRow, c.rateSelection, text, &chosen,
-                            [](int16_t, int16_t, char*) { return int16_t{1}; }),
+    EXPECT_EQ(ConfirmChoice(ModeRow{0}, c.rateRow, c.rateSelection, text, &chosen,
+                            [](int16_t, int16_t, char*) { return int16_t{1}; })
+                  .value,
               0);
     EXPECT_EQ(Profile("Norvo", "refresh1024"), c.refresh);
     EXPECT_EQ(Profile("Norvo", "frequency"), c.frequency);

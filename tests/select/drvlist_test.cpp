@@ -326,7 +326,7 @@ TEST_F(DrvListTest, RateListOffersOnlyLabelsWithoutMinusAndSelectsTheCurrentOne)
   ASSERT_NE(dialog, nullptr);
   dialog->SETRATEMODE(1);
   drain();
-  const int16_t entry = ModeRowEntry(0);
+  const int16_t entry = EntryOfRow(ModeRow{0}).value;
   ASSERT_GE(entry, 0);
   RateSet& set = g_rateTable[g_rateSetIndex[entry]];
   for (const Case& c : cases) {
@@ -341,10 +341,17 @@ TEST_F(DrvListTest, RateListOffersOnlyLabelsWithoutMinusAndSelectsTheCurrentOne)
     EXPECT_EQ(rates.rows, c.rows);
     EXPECT_EQ(rates.selection, c.selection);
   }
-  // With the rate part off the list is left as it is.
-  m_run->m_rateSelection = 0;
+  // With the rate part switched off by its button the list is left as it is, whatever the set holds now.
+  set = RateSet{};
+  set.width = 640;
+  strcpy(set.labels[0], "60 Hz");
   m_run->FILLRATELIST(0);
-  EXPECT_TRUE(control(dialog, kIdRateList).rows.empty());
+  ASSERT_EQ(control(dialog, kIdRateList).rows, (std::vector<std::string>{"60 Hz"}));
+  play(ClickControl("#166"));
+  drain();
+  strcpy(set.labels[1], "72 Hz");
+  m_run->FILLRATELIST(0);
+  EXPECT_EQ(control(dialog, kIdRateList).rows, (std::vector<std::string>{"60 Hz"}));
 }
 
 // ---- Failures -------------------------------------------------------------------------------------------

@@ -441,7 +441,11 @@ TEST_F(WindowTest, ResultCodeTurnsIntoTheReportedValue)
 TEST_F(WindowTest, QueryEndSessionAgreesAndStopsRouting)
 {
   AVIDSELWINDOW* run = open("/m");
-  run->m_dialogReady = 1;
+  drain();
+  // The mode list dialog says it is ready with its value 999.
+  PostMessage(run->m_hWnd, WM_COMMAND, 158, 999);
+  drain();
+  ASSERT_EQ(run->m_dialogReady, 1);
   EXPECT_EQ(SendMessage(run->m_hWnd, WM_QUERYENDSESSION, 0, 0), TRUE);
   EXPECT_EQ(run->m_dialogReady, 0);
   MSG msg{};

@@ -37,7 +37,7 @@ inline void ResetCatalogue()
   for (auto& mode : g_modeTable) mode = ModeEntry{};
   for (auto& set : g_rateTable) set = RateSet{};
   for (auto& index : g_rateSetIndex) index = 0;
-  for (auto& entry : g_rowEntry) entry = 0;
+  for (auto& entry : g_rowEntry) entry = DisplayEntry{0};
 }
 
 class CatalogueTest : public selecttest::SelectTest {

@@ -186,7 +186,10 @@ void Checker::checkWorkSection(const Mode& mode)
   }
   // The apply step's own check pass over the whole section, for anything the lines above do not show.
   if (refused) return;
-  ApplyTarget target = ApplyTargetOf(kInfDosPath);
+  int16_t noRate = -1;
+  int16_t resultCode = 0;
+  uint16_t changed = 0;
+  ApplyTarget target(kInfDosPath, noRate, resultCode, changed);
   const int16_t verdict = ApplyWorkTo(target, kPassCheck, section.c_str());
   if (verdict != 0)
     add(header, "work-section-refused",

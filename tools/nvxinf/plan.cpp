@@ -205,7 +205,7 @@ int RunPlan(const PlanOptions& options, FILE* out, FILE* err)
     return 2;
   }
   const auto row = static_cast<int16_t>(options.row - 1);
-  const int16_t entry = ModeRowEntry(row);
+  const int16_t entry = EntryOfRow(ModeRow{row}).value;
 
   int16_t rateRow = -1;
   if (options.rate) {
@@ -229,15 +229,17 @@ int RunPlan(const PlanOptions& options, FILE* out, FILE* err)
   char text[kTextSize] = {};
   strncpy(text, rows[static_cast<size_t>(row)].c_str(), sizeof(text) - 1);
   int16_t chosenRate = -1;
-  const int16_t confirmed = ConfirmChoice(row, rateRow, options.rate ? 1 : 0, text, &chosenRate,
-                                          [](int16_t, int16_t, char*) -> int16_t { return 1; });
+  const int16_t confirmed = ConfirmChoice(ModeRow{row}, rateRow, options.rate ? 1 : 0, text, &chosenRate,
+                                          [](int16_t, int16_t, char*) -> int16_t { return 1; })
+                                .value;
   if (confirmed < 0) {
     fprintf(err, "nvxinf: the confirmation did not accept row %d\n", options.row);
     return 2;
   }
 
-  ApplyTarget target = ApplyTargetOf(infPath);
-  target.chosenRateIndex = chosenRate;
+  int16_t resultCode = 0;
+  uint16_t changed = 0;
+  ApplyTarget target(infPath, chosenRate, resultCode, changed);
   const int16_t result = ApplyEntry(target, confirmed);
   WritePrivateProfileString(nullptr, nullptr, nullptr, nullptr);
   const auto after = WindowsFiles(windowsDir);
@@ -247,7 +249,7 @@ int RunPlan(const PlanOptions& options, FILE* out, FILE* err)
   for (const auto& box : session.boxes()) fprintf(out, "The utility would show: %s\n", box.c_str());
   if (result != 0)
     fprintf(out, "The apply step stops with message %d: %s\n", result, LibraryText(result).c_str());
-  else if (target.changed == 0)
+  else if (changed == 0)
     fprintf(out, "This mode is the one Windows runs now: the apply step writes nothing\n");
 
   bool anything = false;

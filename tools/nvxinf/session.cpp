@@ -98,17 +98,6 @@ ToolSession::~ToolSession()
   m_session.reset();
 }
 
-ApplyTarget ApplyTargetOf(const char* infPath)
-{
-  ApplyTarget target;
-  target.infPath = infPath;
-  target.systemDir = WindowsPaths.systemDir;
-  target.windowsDir = WindowsPaths.windowsDir;
-  target.systemIni = WindowsPaths.systemIni;
-  target.winIni = WindowsPaths.winIni;
-  return target;
-}
-
 std::string LibraryText(int number)
 {
   char text[kPathSize] = {};

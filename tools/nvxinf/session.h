@@ -56,9 +56,6 @@ private:
   std::vector<std::string> m_boxes;
 };
 
-// An apply target on the session's Windows paths for an INF, with no refresh rate chosen and no owner.
-ApplyTarget ApplyTargetOf(const char* infPath);
-
 // A message text of the library's string table ("the file {%s} is not in the correct format...").
 std::string LibraryText(int number);
 
